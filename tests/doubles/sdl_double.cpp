@@ -1,0 +1,76 @@
+// Recording double of the SDL 1.2 functions the demos call, playing back the
+// script the test set up.
+#include "recorder_internal.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+using doubles::record;
+using doubles::script;
+
+extern "C" {
+
+int SDL_Init(Uint32 flags) {
+    record("SDL_Init", {static_cast<double>(flags)});
+    return script().initFails ? -1 : 0;
+}
+
+// Also announced on standard error, so that a death test can see that the
+// exit handlers ran it.
+void SDL_Quit(void) {
+    record("SDL_Quit", {});
+    std::fputs("SDL_Quit\n", stderr);
+}
+
+char* SDL_GetError(void) { return const_cast<char*>(script().error.c_str()); }
+
+int SDL_GL_SetAttribute(SDL_GLattr attr, int value) {
+    record("SDL_GL_SetAttribute", {static_cast<double>(attr), static_cast<double>(value)});
+    return 0;
+}
+
+SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
+    record("SDL_SetVideoMode", {static_cast<double>(width), static_cast<double>(height), static_cast<double>(bpp),
+                                static_cast<double>(flags)});
+    static SDL_Surface surface{};
+    return script().videoModeFails ? nullptr : &surface;
+}
+
+const SDL_VideoInfo* SDL_GetVideoInfo(void) {
+    record("SDL_GetVideoInfo", {});
+    static SDL_VideoInfo info{};
+    info.current_w = script().videoWidth;
+    info.current_h = script().videoHeight;
+    return &info;
+}
+
+int SDL_PollEvent(SDL_Event* event) {
+    auto& drains = script().drains;
+    if (drains.empty()) doubles::scriptExhausted();
+    std::vector<SDL_Event>& pending = drains.front();
+    if (pending.empty()) {
+        drains.pop_front();
+        record("SDL_PollEvent", {0});
+        return 0;
+    }
+    *event = pending.front();
+    pending.erase(pending.begin());
+    const bool isKey = event->type == SDL_KEYDOWN || event->type == SDL_KEYUP;
+    record("SDL_PollEvent", {static_cast<double>(event->type), isKey ? static_cast<double>(event->key.keysym.sym) : 0.0});
+    return 1;
+}
+
+Uint32 SDL_GetTicks(void) {
+    auto& ticks = script().ticks;
+    if (!ticks.empty()) {
+        script().lastTick = ticks.front();
+        ticks.pop_front();
+    }
+    record("SDL_GetTicks", {static_cast<double>(script().lastTick)});
+    return script().lastTick;
+}
+
+void SDL_GL_SwapBuffers(void) { record("SDL_GL_SwapBuffers", {}); }
+
+}  // extern "C"

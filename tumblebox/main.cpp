@@ -1,0 +1,7 @@
+// tumblebox: throws a model into a 14-unit pen and lets it fall, bounce and
+// roll. Space throws it again; Escape quits.
+#include "program.h"
+
+#include <SDL.h>  // on platforms with an entry shim, SDL.h renames main
+
+int main(int, char**) { return runTumblebox(); }
