@@ -1,0 +1,7 @@
+// spiralgrove: a walk among 100 twisting trees. The arrows walk and turn;
+// Escape quits.
+#include "program.h"
+
+#include <SDL.h>  // on platforms with an entry shim, SDL.h renames main
+
+int main(int, char**) { return runSpiralgrove(); }

@@ -1,0 +1,15 @@
+// spiralgrove's start-up and frame loop, called by main.
+#pragma once
+
+#include <SDL.h>
+
+// Escape ends the process with status 0; the arrow keys walk and turn.
+void walkerKeyDown(const SDL_KeyboardEvent& event);
+// Escape ends the process with status 0, even without a key-down before it;
+// releasing an arrow key undoes what pressing it did.
+void walkerKeyUp(const SDL_KeyboardEvent& event);
+
+// Opens the window, plants the forest and runs frames until the window is
+// closed. Returns main's exit status: 0 after a close request, 1 when the
+// video mode cannot be set.
+int runSpiralgrove();

@@ -1,0 +1,46 @@
+// The walking viewer of spiralgrove: its state, what the arrow keys do to it,
+// and how a frame's elapsed milliseconds advance it and the trees' twist.
+#pragma once
+
+#include <cstdint>
+
+// Key symbols the walker answers to; they are SDL 1.2's values, named here
+// so that this file needs no SDL.
+constexpr int kUpArrowKey = 273;
+constexpr int kDownArrowKey = 274;
+constexpr int kRightArrowKey = 275;
+constexpr int kLeftArrowKey = 276;
+
+constexpr float kTurnStep = 0.05f;               // degrees per millisecond
+constexpr float kWalkSpeed = 0.01f;              // world units per millisecond
+constexpr float kSpinRate = 0.02f;               // degrees per millisecond
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSpinLimit = 360.0f;             // degrees
+
+struct WalkerState {
+    bool forwardHeld = false;   // up arrow is down
+    bool backwardHeld = false;  // down arrow is down
+    float heading = 45.0f;      // degrees the world is turned about y; never wrapped
+    float turnRate = 0.0f;      // degrees per millisecond
+    float offsetX = 0.0f;       // world units, applied after the heading turn
+    float offsetZ = 0.0f;
+    float velocityX = 0.0f;     // world units per millisecond, this frame only
+    float velocityZ = 0.0f;
+    float spin = 0.0f;          // degrees between stages of every tree
+};
+
+// The program's one viewer. It starts at the origin with a heading of 45.
+extern WalkerState walker;
+
+// The arrow keys set the walking flags and step the turn rate; every other
+// key symbol is ignored.
+void pressWalkerKey(WalkerState& state, int keySymbol);
+void releaseWalkerKey(WalkerState& state, int keySymbol);
+
+// Milliseconds from `previous` to `now`; the unsigned difference stays right
+// when the 32-bit tick counter wraps.
+std::uint32_t elapsedMilliseconds(std::uint32_t previous, std::uint32_t now);
+
+// Advances the twist, the heading and the position by one frame's elapsed
+// time, applied whole: no sub-steps, no clamping.
+void updateWalker(WalkerState& state, std::uint32_t elapsedMs);
