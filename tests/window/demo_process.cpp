@@ -1,0 +1,318 @@
+// Starts a demo under an X server, finds its window, sends it real input
+// through XTest and reads its pixels back.
+#include "demo_process.h"
+
+#include <FreeImage.h>
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+constexpr int kStartAttempts = 5;
+constexpr int kWindowTimeoutMs = 20000;
+constexpr int kPollIntervalMs = 10;
+constexpr int kStableWindowMs = 200;
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+const char* const kFlakyXvfbStart = "Couldn't open X11 display";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A window can vanish between finding it and using it (SDL replaces its
+// windows while it sets the mode, and the demo may just have exited), so X
+// errors are ignored; the next lookup finds the window anew.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Xvfb may drop a connection opened right after another one closed, so
+// the harness's own connection is retried too.
+Display* openDisplay(const std::string& name) {
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (Display* display = XOpenDisplay(name.c_str())) {
+            XSetErrorHandler(ignoreXError);
+            return display;
+        }
+        pauseMs(50);
+    }
+    return nullptr;
+}
+
+// The mapped 640x480 top-level window: with one demo per server at a time,
+// that is the demo's.
+Window findDemoWindow(Display* x) {
+    Window root = DefaultRootWindow(x);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(x, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+            attributes.width == kWindowWidth && attributes.height == kWindowHeight) {
+            found = children[i];
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A demo that ended normally is reported through `result`.
+bool reap(pid_t pid, ExitResult& result, bool block) {
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(pid, &status, block ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done != pid) return false;
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : -1;
+    result.signaled = WIFSIGNALED(status);
+    result.signal = result.signaled ? WTERMSIG(status) : 0;
+    return true;
+}
+}  // namespace
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::uint32_t Screenshot::pixel(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return (std::uint32_t{rgb[at]} << 16) | (std::uint32_t{rgb[at + 1]} << 8) | rgb[at + 2];
+}
+
+int Screenshot::countNear(std::uint32_t colour, int tolerance) const {
+    int count = 0;
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        bool near = true;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int want = (colour >> (16 - 8 * channel)) & 0xFF;
+            near = near && std::abs(rgb[at + channel] - want) <= tolerance;
+        }
+        count += near;
+    }
+    return count;
+}
+
+int Screenshot::countDifferent(const Screenshot& other, int tolerance) const {
+    if (other.rgb.size() != rgb.size()) return width * height;
+    int count = 0;
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel) {
+            differs = differs || std::abs(rgb[at + channel] - other.rgb[at + channel]) > tolerance;
+        }
+        count += differs;
+    }
+    return count;
+}
+
+bool Screenshot::savePng(const std::string& path) const {
+    if (width == 0 || height == 0) return false;
+    FIBITMAP* image = FreeImage_Allocate(width, height, 24);
+    if (!image) return false;
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = FreeImage_GetScanLine(image, height - 1 - y);  // FreeImage keeps the bottom row first
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = pixel(x, y);
+            row[x * 3 + FI_RGBA_RED] = static_cast<BYTE>(colour >> 16);
+            row[x * 3 + FI_RGBA_GREEN] = static_cast<BYTE>(colour >> 8);
+            row[x * 3 + FI_RGBA_BLUE] = static_cast<BYTE>(colour);
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), 0);
+    FreeImage_Unload(image);
+    return saved;
+}
+
+DemoProcess DemoProcess::start(const DemoOptions& options) {
+    for (int attempt = 1;; ++attempt) {
+        DemoProcess demo;
+        if (!demo.launch(options)) return demo;
+        if (demo.waitForWindow(kWindowTimeoutMs)) return demo;
+        const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == 1 &&
+                           demo.standardError().find(kFlakyXvfbStart) != std::string::npos && !options.display.empty();
+        if (!flaky || attempt == kStartAttempts) return demo;
+        std::fprintf(stderr, "[demo harness] %s: Xvfb dropped SDL's connection at start-up (attempt %d); retrying\n",
+                     options.program.c_str(), attempt);
+    }
+}
+
+bool DemoProcess::launch(const DemoOptions& options) {
+    char dirTemplate[] = "/tmp/demo-run-XXXXXX";
+    if (!mkdtemp(dirTemplate)) return false;
+    outputDir_ = dirTemplate;
+    if (!options.display.empty()) {
+        x_ = openDisplay(options.display);
+        if (!x_) return false;
+    }
+
+    const std::string outPath = outputDir_ + "/stdout";
+    const std::string errPath = outputDir_ + "/stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(options.workDir.c_str()) != 0) _exit(126);
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        if (options.display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", options.display.c_str(), 1);
+        }
+        // Mesa's software renderer gives the same pixels on every run.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid_ > 0;
+}
+
+bool DemoProcess::waitForWindow(int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += kPollIntervalMs) {
+        if (reap(pid_, ended_, false)) {
+            reaped_ = true;
+            return false;
+        }
+        // The window counts once it has stayed the same for a moment.
+        if (x_) {
+            const Window seen = findDemoWindow(x_);
+            if (seen != 0 && seen == window_) return true;
+            window_ = seen;
+            pauseMs(kStableWindowMs);
+        }
+        pauseMs(kPollIntervalMs);
+    }
+    return false;
+}
+
+DemoProcess::DemoProcess(DemoProcess&& other) noexcept
+    : pid_(other.pid_), x_(other.x_), window_(other.window_), outputDir_(std::move(other.outputDir_)),
+      ended_(other.ended_), reaped_(other.reaped_) {
+    other.pid_ = -1;
+    other.x_ = nullptr;
+    other.reaped_ = true;
+}
+
+DemoProcess::~DemoProcess() {
+    if (pid_ > 0 && !reaped_) {
+        kill(pid_, SIGKILL);
+        reap(pid_, ended_, true);
+    }
+    if (x_) XCloseDisplay(x_);
+    if (!outputDir_.empty()) {
+        std::remove((outputDir_ + "/stdout").c_str());
+        std::remove((outputDir_ + "/stderr").c_str());
+        rmdir(outputDir_.c_str());
+    }
+}
+
+void DemoProcess::refreshWindow() {
+    if (const Window seen = findDemoWindow(x_)) window_ = seen;
+}
+
+void DemoProcess::focus() {
+    refreshWindow();
+    XSetInputFocus(x_, window_, RevertToPointerRoot, CurrentTime);
+    XWarpPointer(x_, None, window_, 0, 0, 0, 0, kWindowWidth / 2, kWindowHeight / 2);
+    XSync(x_, False);
+}
+
+void DemoProcess::pressKey(unsigned long keysym) {
+    if (!x_ || !window_) return;
+    focus();
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), True, CurrentTime);
+    XSync(x_, False);
+}
+
+void DemoProcess::releaseKey(unsigned long keysym) {
+    if (!x_ || !window_) return;
+    focus();
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), False, CurrentTime);
+    XSync(x_, False);
+}
+
+void DemoProcess::tapKey(unsigned long keysym) {
+    pressKey(keysym);
+    pauseMs(50);
+    releaseKey(keysym);
+}
+
+void DemoProcess::requestClose() {
+    if (!x_ || !window_) return;
+    refreshWindow();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, window_, False, NoEventMask, &event);
+    XSync(x_, False);
+}
+
+Screenshot DemoProcess::capture() {
+    Screenshot shot;
+    if (!x_ || !window_) return shot;
+    refreshWindow();
+    XImage* image = XGetImage(x_, window_, 0, 0, kWindowWidth, kWindowHeight, AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = kWindowWidth;
+    shot.height = kWindowHeight;
+    shot.rgb.reserve(static_cast<std::size_t>(kWindowWidth) * kWindowHeight * 3);
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const unsigned long value = XGetPixel(image, x, y);
+            shot.rgb.push_back(static_cast<std::uint8_t>((value & image->red_mask) >> 16));
+            shot.rgb.push_back(static_cast<std::uint8_t>((value & image->green_mask) >> 8));
+            shot.rgb.push_back(static_cast<std::uint8_t>(value & image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+ExitResult DemoProcess::waitForExit(int timeoutMs) {
+    for (int waited = 0; !reaped_ && waited < timeoutMs; waited += kPollIntervalMs) {
+        reaped_ = reap(pid_, ended_, false);
+        if (!reaped_) pauseMs(kPollIntervalMs);
+    }
+    if (!reaped_) {
+        kill(pid_, SIGKILL);
+        reaped_ = reap(pid_, ended_, true);
+        ended_.timedOut = true;
+    }
+    return ended_;
+}
+
+long DemoProcess::residentKiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+std::string DemoProcess::standardOutput() const { return readFile(outputDir_ + "/stdout"); }
+std::string DemoProcess::standardError() const { return readFile(outputDir_ + "/stderr"); }

@@ -1,0 +1,90 @@
+// Runs a real demo program against an X server and drives it as a user
+// would: real key presses, a real close request, screenshots, exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// Xlib stays out of this header: its macros clash with GoogleTest's names.
+struct _XDisplay;
+
+// An RGB screenshot of the demo's window.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // row by row from the top, three bytes a pixel
+
+    std::uint32_t pixel(int x, int y) const;  // 0xRRGGBB
+    // Pixels whose colour is within `tolerance` of `colour` in every channel.
+    int countNear(std::uint32_t colour, int tolerance) const;
+    // Pixels that differ from the same pixel of `other` by more than `tolerance`.
+    int countDifferent(const Screenshot& other, int tolerance) const;
+    bool savePng(const std::string& path) const;
+};
+
+struct ExitResult {
+    bool exited = false;   // ended through exit or a return from main
+    int status = -1;       // its exit status
+    bool signaled = false;
+    int signal = 0;
+    bool timedOut = false;  // still running at the deadline, then killed
+};
+
+struct DemoOptions {
+    std::string program;    // absolute path
+    std::string workDir;    // the working directory it runs in
+    std::string display;    // ":N", or empty to start it with no DISPLAY
+    std::vector<std::pair<std::string, std::string>> env;  // extra variables
+};
+
+class DemoProcess {
+public:
+    // Starts the program. On these test servers a start sometimes fails in
+    // SDL_Init with "Couldn't open X11 display" through no fault of the
+    // program; `start` retries exactly that failure a few times and says so
+    // on standard error. Returns once the window is mapped, or once the
+    // program has ended without one.
+    static DemoProcess start(const DemoOptions& options);
+
+    DemoProcess(DemoProcess&& other) noexcept;
+    DemoProcess& operator=(DemoProcess&&) = delete;
+    DemoProcess(const DemoProcess&) = delete;
+    ~DemoProcess();
+
+    bool hasWindow() const { return window_ != 0; }
+    pid_t pid() const { return pid_; }
+
+    void pressKey(unsigned long keysym);
+    void releaseKey(unsigned long keysym);
+    void tapKey(unsigned long keysym);
+    // Sends WM_DELETE_WINDOW, as a window manager's close button does.
+    void requestClose();
+    Screenshot capture();
+    // Waits for the process to end; kills it at the deadline.
+    ExitResult waitForExit(int timeoutMs);
+    // The process's resident memory in KiB, from /proc.
+    long residentKiB() const;
+
+    std::string standardOutput() const;
+    std::string standardError() const;
+
+private:
+    DemoProcess() = default;
+    bool launch(const DemoOptions& options);
+    bool waitForWindow(int timeoutMs);
+    void refreshWindow();
+    void focus();
+
+    pid_t pid_ = -1;
+    _XDisplay* x_ = nullptr;
+    unsigned long window_ = 0;  // the X window id
+    std::string outputDir_;
+    ExitResult ended_;
+    bool reaped_ = false;
+};
+
+// Sleeps for the given number of milliseconds.
+void pauseMs(int ms);
