@@ -5,11 +5,14 @@
 #include "ball_physics.h"
 #include "ball_state.h"
 #include "frame_clock.h"
+#include "model_import.h"
 #include "scene_renderer.h"
+#include "texture_loader.h"
 #include "video.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 void handleKeyDown(const SDL_KeyboardEvent& event) {
     switch (event.keysym.sym) {
@@ -24,6 +27,8 @@ void handleKeyDown(const SDL_KeyboardEvent& event) {
 }
 
 namespace {
+constexpr const char* kModelFile = "pinchos.3ds";
+
 // Hands every pending event to the key handlers. A close request clears
 // `running` but the drain, and the frame, still go on.
 void drainEvents(bool& running) {
@@ -51,11 +56,18 @@ int runTumblebox() {
     if (!initVideo()) return 1;
     initGLState();
 
-    // 2. The clock starts only now, so loading never counts into a frame.
+    // 2. The model, from the working directory, and the texture its first
+    //    material names. Each ends the process if it cannot be had. The
+    //    texture stays bound for the renderer, so its name is not kept.
+    scene = importModel(std::string(kModelFile));
+    const std::string texturePath = queryDiffuseTexturePath();
+    loadTexture(texturePath);
+
+    // 3. The clock starts only now, so loading never counts into a frame.
     std::uint32_t previousTicks = SDL_GetTicks();
     bool running = true;
 
-    // 3. Frames run back to back; only the buffer swap paces them. Drawing
+    // 4. Frames run back to back; only the buffer swap paces them. Drawing
     //    comes before the physics, so each swap shows the state as it was
     //    before this frame's sub-steps.
     while (running) {

@@ -1,0 +1,36 @@
+// tumblebox's model: the imported scene, the ball's extent measured from its
+// first mesh, and the diffuse texture path named by its first material.
+#pragma once
+
+#include <string>
+
+struct aiMesh;
+struct aiScene;
+
+// Exit statuses of a model that cannot be used. 1 to 3 belong to the window
+// and the texture.
+constexpr int kExitModelNotImported = 4;
+constexpr int kExitModelIncomplete = 5;
+
+// The imported model, held for the whole run and never released. Null until
+// main stores the result of importModel.
+extern const aiScene* scene;
+
+// Imports the model file and raises ballState.extent over its first mesh.
+// A file that cannot be imported, or a scene without a mesh or a material,
+// ends the process with one line on standard error.
+const aiScene* importModel(const std::string& path);
+
+// Returns `imported` when it has at least one mesh and one material, the
+// parts the rest of the program reads without looking. Otherwise prints why
+// on standard error and exits: kExitModelNotImported for a null scene (with
+// Assimp's error text), kExitModelIncomplete for a scene that lacks either.
+const aiScene* requireMeshAndMaterial(const aiScene* imported, const std::string& path);
+
+// The larger of `extent` and the largest absolute coordinate of any vertex of
+// `mesh`, in the mesh's own coordinates.
+float raiseExtent(float extent, const aiMesh& mesh);
+
+// The file path of the first diffuse texture of scene's first material,
+// exactly as the model stores it; empty when the material names none.
+std::string queryDiffuseTexturePath();
