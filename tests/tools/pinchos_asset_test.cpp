@@ -89,21 +89,32 @@ protected:
         return path.C_Str();
     }
 
-    // The texel that a (u, v) from the model lands on; FreeImage's rows start
-    // at the bottom, as GL's t does when tumblebox uploads them unflipped.
-    static Colour texelAt(FIBITMAP* texture, const aiVector3D& uv) {
+    // The texel that a (u, v) from the model lands on, moved by whole texels;
+    // FreeImage's rows start at the bottom, as GL's t does when tumblebox
+    // uploads them unflipped.
+    static Colour texelAt(FIBITMAP* texture, const aiVector3D& uv, int dx, int dy) {
+        auto texel = [](float coordinate, int offset, unsigned size) {
+            const int index = static_cast<int>(std::floor(coordinate * size)) + offset;
+            return static_cast<unsigned>(std::clamp(index, 0, static_cast<int>(size) - 1));
+        };
         const unsigned width = FreeImage_GetWidth(texture);
         const unsigned height = FreeImage_GetHeight(texture);
-        auto texel = [](float coordinate, unsigned size) {
-            const float clamped = std::clamp(coordinate, 0.0f, 1.0f);
-            return std::min(static_cast<unsigned>(clamped * size), size - 1);
-        };
         RGBQUAD pixel{};
-        FreeImage_GetPixelColor(texture, texel(uv.x, width), texel(uv.y, height), &pixel);
+        FreeImage_GetPixelColor(texture, texel(uv.x, dx, width), texel(uv.y, dy, height), &pixel);
         return {pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue};
     }
 
-    // The one colour a triangle shows, or nothing when its corners and middle differ.
+    // Every texel that linear filtering may blend in around a point.
+    static void addFilteredTexels(FIBITMAP* texture, const aiVector3D& uv, std::set<Colour>& seen) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                seen.insert(texelAt(texture, uv, dx, dy));
+            }
+        }
+    }
+
+    // The colour each triangle shows; one whose corners, middle or their
+    // filtered neighbours differ fails the calling test.
     static std::vector<Colour> faceColours(FIBITMAP* texture) {
         const aiMesh& mesh = model();
         std::vector<Colour> colours;
@@ -114,10 +125,10 @@ protected:
             for (unsigned corner = 0; corner < face.mNumIndices; ++corner) {
                 const aiVector3D& uv = mesh.mTextureCoords[0][face.mIndices[corner]];
                 middle += uv / static_cast<float>(face.mNumIndices);
-                seen.insert(texelAt(texture, uv));
+                addFilteredTexels(texture, uv, seen);
             }
-            seen.insert(texelAt(texture, middle));
-            EXPECT_EQ(seen.size(), 1u) << "face " << f << " spans more than one painted colour";
+            addFilteredTexels(texture, middle, seen);
+            EXPECT_EQ(seen.size(), 1u) << "face " << f << " blends more than one painted colour";
             colours.push_back(*seen.begin());
         }
         return colours;
