@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -133,6 +134,9 @@ struct EscapeCase {
     std::string name;
     SDL_Event event;
 };
+
+// gtest names the row on failure instead of dumping its bytes.
+void PrintTo(const EscapeCase& row, std::ostream* out) { *out << row.name; }
 
 class EscapeKey : public testing::TestWithParam<EscapeCase> {
 protected:

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct KeyCase {
     bool backwardHeld;
     float turnRate;
 };
+
+// gtest names the row on failure instead of dumping its bytes.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 class WalkerKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -146,6 +150,7 @@ struct ForwardCase {
     float spin;
     std::uint32_t ms;
 };
+void PrintTo(const ForwardCase& row, std::ostream* out) { *out << row.name; }
 
 class WalkingForward : public testing::TestWithParam<ForwardCase> {};
 
@@ -223,6 +228,7 @@ struct TurnCase {
     float turnRate;
     std::uint32_t ms;
 };
+void PrintTo(const TurnCase& row, std::ostream* out) { *out << row.name; }
 
 class TurningWhileWalking : public testing::TestWithParam<TurnCase> {};
 
@@ -283,6 +289,7 @@ struct SpinCase {
     std::uint32_t ms;
     float expected;
 };
+void PrintTo(const SpinCase& row, std::ostream* out) { *out << row.name; }
 
 class SpinLimit : public testing::TestWithParam<SpinCase> {};
 
