@@ -1,0 +1,270 @@
+// tumblebox's model import: the extent over the first mesh, the texture path
+// of the first material, and the orderly end of a model that cannot be used.
+#include "model_import.h"
+
+#include "ball_state.h"
+#include "fixture_files.h"
+#include "scene_fixtures.h"
+
+#include <assimp/cimport.h>
+#include <assimp/material.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- Extent -------------------------------------------------------------
+
+TEST(Extent, IsTheLargestAbsoluteCoordinateOfAnyVertex) {
+    struct Case {
+        const char* what;
+        float before;
+        std::vector<aiVector3D> vertices;
+        float expected;
+    };
+    const Case cases[] = {
+        {"largest on y, negative", 0.0f, {{1.0f, -3.0f, 2.0f}, {-0.5f, 0.5f, 2.5f}}, 3.0f},
+        {"a single vertex, largest on z", 0.0f, {{0.0f, 0.0f, -4.5f}}, 4.5f},
+        {"largest on x", 0.0f, {{-6.0f, 1.0f, 2.0f}, {0.5f, 0.5f, 0.5f}}, 6.0f},
+        {"a mesh inside the unit cube", 0.0f, {{0.25f, -1.0f, 0.5f}, {-0.75f, 0.0f, 1.0f}}, 1.0f},
+        {"no vertices", 0.0f, {}, 0.0f},
+        {"a larger earlier value stays", 5.0f, {{1.0f, 2.0f, 3.0f}}, 5.0f},
+        {"a smaller earlier value is raised", 2.0f, {{1.0f, 2.5f, 0.0f}}, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<aiScene> owner = makeScene({makeMesh({c.vertices, {}, {}})});
+        EXPECT_EQ(raiseExtent(c.before, *owner->mMeshes[0]), c.expected);
+    }
+}
+
+// --- importModel on model files -------------------------------------------
+
+// Two objects; the second reaches much further than the first.
+constexpr const char* kTwoObjects =
+    "o first\n"
+    "v 1 -3 2\n"
+    "v -0.5 0.5 2.5\n"
+    "v 0 0 0\n"
+    "f 1 2 3\n"
+    "o second\n"
+    "v 100 0 0\n"
+    "v 0 1 0\n"
+    "v 0 0 1\n"
+    "f 4 5 6\n";
+
+// The first object's triangle under a node that scales it by 10 and moves it
+// 50 along x.
+constexpr const char* kTriangleUnderScalingNode = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <library_geometries>
+    <geometry id="triangle">
+      <mesh>
+        <source id="positions">
+          <float_array id="positions-array" count="9">1 -3 2  -0.5 0.5 2.5  0 0 0</float_array>
+          <technique_common>
+            <accessor source="#positions-array" count="3" stride="3">
+              <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+            </accessor>
+          </technique_common>
+        </source>
+        <vertices id="vertices"><input semantic="POSITION" source="#positions"/></vertices>
+        <triangles count="1"><input semantic="VERTEX" source="#vertices" offset="0"/><p>0 1 2</p></triangles>
+      </mesh>
+    </geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="scene">
+      <node id="moved"><translate>50 0 0</translate><scale>10 10 10</scale><instance_geometry url="#triangle"/></node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+
+// The program keeps its one scene for the whole run; a test that imports
+// many gives each back.
+struct SceneRelease {
+    void operator()(const aiScene* imported) const { aiReleaseImport(imported); }
+};
+using ImportedScene = std::unique_ptr<const aiScene, SceneRelease>;
+
+class ImportModel : public testing::Test {
+protected:
+    void SetUp() override {
+        savedBall = ballState;
+        ballState.extent = 0.0f;
+    }
+    void TearDown() override { ballState = savedBall; }
+
+    FixtureDir dir;
+    BallState savedBall;
+};
+
+TEST_F(ImportModel, MeasuresOnlyTheFirstMesh) {
+    const ImportedScene imported(importModel(dir.writeText("two.obj", kTwoObjects)));
+    ASSERT_EQ(imported->mNumMeshes, 2u) << "the fixture should import as two meshes";
+    EXPECT_EQ(ballState.extent, 3.0f);
+}
+
+TEST_F(ImportModel, MeasuresTheMeshInItsOwnCoordinatesWhateverItsNode) {
+    const ImportedScene imported(importModel(dir.writeText("moved.dae", kTriangleUnderScalingNode)));
+    ASSERT_EQ(imported->mRootNode->mNumChildren, 1u);
+    ASSERT_FALSE(imported->mRootNode->mChildren[0]->mTransformation.IsIdentity())
+        << "the fixture should put the mesh under a moving node";
+    EXPECT_EQ(ballState.extent, 3.0f);
+}
+
+// --- queryDiffuseTexturePath -----------------------------------------------
+
+// A textured triangle whose material names its texture in a PLY comment.
+std::string plyTriangle(const std::string& textureComment) {
+    return "ply\nformat ascii 1.0\n" + textureComment +
+           "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+           "property float s\nproperty float t\n"
+           "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+           "1 -3 2 0 0\n-0.5 0.5 2.5 1 0\n0 0 0 0 1\n3 0 1 2\n";
+}
+
+class DiffuseTexturePath : public testing::Test {
+protected:
+    void SetUp() override { savedBall = ballState; }
+    void TearDown() override {
+        ballState = savedBall;
+        scene = nullptr;
+    }
+
+    // Imports the file as the program does and makes it the program's scene.
+    void useModel(const std::string& path) {
+        imported.reset(importModel(path));
+        scene = imported.get();
+    }
+
+    FixtureDir dir;
+    BallState savedBall;
+    ImportedScene imported;
+};
+
+TEST_F(DiffuseTexturePath, IsThePathAsTheModelStoresIt) {
+    useModel(dir.writeText("textured.ply", plyTriangle("comment TextureFile maps/wood grain.png\n")));
+    // Neither the model's directory nor any other is joined to it.
+    EXPECT_EQ(queryDiffuseTexturePath(), "maps/wood grain.png");
+}
+
+TEST_F(DiffuseTexturePath, IsEmptyWhenTheModelNamesNoTexture) {
+    useModel(dir.writeText("plain.ply", plyTriangle("")));
+    EXPECT_EQ(queryDiffuseTexturePath(), "");
+}
+
+// Only the first diffuse texture of the first material counts.
+TEST_F(DiffuseTexturePath, ComesFromTheFirstDiffuseTextureOfTheFirstMaterial) {
+    struct Texture {
+        unsigned material;
+        aiTextureType type;
+        unsigned index;
+        const char* file;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Texture> textures;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a bare file name", {{0, aiTextureType_DIFFUSE, 0, "pinchos.png"}}, "pinchos.png"},
+        {"the first of two diffuse textures",
+         {{0, aiTextureType_DIFFUSE, 1, "second.png"}, {0, aiTextureType_DIFFUSE, 0, "first.png"}},
+         "first.png"},
+        {"only a second diffuse texture", {{0, aiTextureType_DIFFUSE, 1, "second.png"}}, ""},
+        {"only a specular texture", {{0, aiTextureType_SPECULAR, 0, "shine.png"}}, ""},
+        {"a texture on the second material only", {{1, aiTextureType_DIFFUSE, 0, "other.png"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<aiScene> owner = makeScene({makeMesh({{{0.0f, 0.0f, 0.0f}}, {}, {}})}, 2);
+        for (const Texture& t : c.textures) {
+            const aiString file(t.file);
+            owner->mMaterials[t.material]->AddProperty(&file, _AI_MATKEY_TEXTURE_BASE, t.type, t.index);
+        }
+        scene = owner.get();
+        EXPECT_EQ(queryDiffuseTexturePath(), c.expected);
+        scene = nullptr;
+    }
+}
+
+// --- A model that cannot be used ----------------------------------------------
+
+// Death tests re-run the binary for just their own test; see the video tests.
+class UnusableModel : public testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        startDir = std::filesystem::current_path();
+    }
+    void TearDown() override { std::filesystem::current_path(startDir); }
+
+    FixtureDir dir;
+    std::filesystem::path startDir;
+};
+
+// The text Assimp gives for a failed import of `path`, read the way the
+// program reads it.
+std::string assimpErrorFor(const std::string& path) {
+    EXPECT_EQ(aiImportFile(path.c_str(), 0), nullptr);
+    return aiGetErrorString();
+}
+
+TEST_F(UnusableModel, FileThatCannotBeImportedSaysWhyAndExitsWithFour) {
+    struct Case {
+        const char* what;
+        const char* content;  // null: no file at all
+    };
+    const Case cases[] = {
+        {"no model file", nullptr},
+        {"a file no importer reads", "not a model, just some text\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The program names the model relative to its working directory.
+        std::filesystem::current_path(dir.path());
+        std::filesystem::remove("pinchos.3ds");
+        if (c.content != nullptr) dir.writeText("pinchos.3ds", c.content);
+        const std::string expected =
+            "No se puede importar el modelo \"pinchos.3ds\": " + assimpErrorFor("pinchos.3ds") + "\n";
+        EXPECT_EXIT(importModel("pinchos.3ds"), testing::ExitedWithCode(kExitModelNotImported),
+                    testing::Matcher<const std::string&>(expected));
+    }
+}
+
+TEST_F(UnusableModel, SceneWithoutMeshOrMaterialSaysSoAndExitsWithFive) {
+    struct Case {
+        const char* what;
+        bool withMesh;
+        unsigned materials;
+    };
+    const Case cases[] = {
+        {"no mesh", false, 1},
+        {"no material", true, 0},
+        {"neither", false, 0},
+    };
+    const std::string expected = "El modelo \"pinchos.3ds\" no tiene mallas o materiales\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<aiMesh*> meshes;
+        if (c.withMesh) meshes.push_back(makeMesh({{{1.0f, 0.0f, 0.0f}}, {}, {}}));
+        const std::unique_ptr<aiScene> incomplete = makeScene(meshes, c.materials);
+        EXPECT_EXIT(requireMeshAndMaterial(incomplete.get(), "pinchos.3ds"),
+                    testing::ExitedWithCode(kExitModelIncomplete), testing::Matcher<const std::string&>(expected));
+    }
+}
+
+TEST_F(UnusableModel, SceneWithAMeshAndAMaterialIsKept) {
+    const std::unique_ptr<aiScene> complete = makeScene({makeMesh({{{1.0f, 0.0f, 0.0f}}, {}, {}})}, 1);
+    EXPECT_EQ(requireMeshAndMaterial(complete.get(), "pinchos.3ds"), complete.get());
+}
+
+}  // namespace
