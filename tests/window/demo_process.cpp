@@ -244,6 +244,18 @@ void DemoProcess::pressKey(unsigned long keysym) {
     XSync(x_, False);
 }
 
+void DemoProcess::pressKeyElsewhere(unsigned long keysym) {
+    if (!x_ || !window_) return;
+    const Window root = DefaultRootWindow(x_);
+    XSetInputFocus(x_, root, RevertToPointerRoot, CurrentTime);
+    XWarpPointer(x_, None, root, 0, 0, 0, 0, kWindowWidth + 100, kWindowHeight + 100);
+    XSync(x_, False);
+    pauseMs(100);
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), True, CurrentTime);
+    XSync(x_, False);
+    pauseMs(100);
+}
+
 void DemoProcess::releaseKey(unsigned long keysym) {
     if (!x_ || !window_) return;
     focus();
@@ -290,6 +302,11 @@ Screenshot DemoProcess::capture() {
     }
     XDestroyImage(image);
     return shot;
+}
+
+bool DemoProcess::stillRunning() {
+    if (!reaped_) reaped_ = reap(pid_, ended_, false);
+    return !reaped_;
 }
 
 ExitResult DemoProcess::waitForExit(int timeoutMs) {

@@ -58,11 +58,16 @@ public:
     pid_t pid() const { return pid_; }
 
     void pressKey(unsigned long keysym);
+    // Presses a key while the demo's window has no focus, so that it sees
+    // only the release that follows.
+    void pressKeyElsewhere(unsigned long keysym);
     void releaseKey(unsigned long keysym);
     void tapKey(unsigned long keysym);
     // Sends WM_DELETE_WINDOW, as a window manager's close button does.
     void requestClose();
     Screenshot capture();
+    // True while the process has not ended; never waits.
+    bool stillRunning();
     // Waits for the process to end; kills it at the deadline.
     ExitResult waitForExit(int timeoutMs);
     // The process's resident memory in KiB, from /proc.
