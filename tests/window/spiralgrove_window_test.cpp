@@ -6,16 +6,19 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 constexpr int kExitTimeoutMs = 15000;
 constexpr int kFirstFramesMs = 1500;
 constexpr int kHoldMs = 700;
-constexpr int kBlack = 0x000000;
-// Changes that mean the view moved, beyond the trees' own slow twist.
-constexpr int kMovedPixels = 2000;
+constexpr std::uint32_t kBlack = 0x000000;
 
 class SpiralgroveWindow : public testing::Test {
 protected:
@@ -65,7 +68,59 @@ TEST_F(SpiralgroveWindow, ShowsColouredTreesOnBlack) {
     expectCleanExit(demo);
 }
 
-TEST_F(SpiralgroveWindow, WalkingAndTurningChangeTheView) {
+// Every tree is drawn flat in its own colour, so the centre of each colour's
+// pixels follows a tree across the screen. The twist turns each triangle
+// about its tree's own vertical axis: that changes how much of each
+// triangle shows, and so the centre's height, but hardly its left-right
+// place. Walking and turning move that a long way.
+struct Centre {
+    double x = 0;
+    double y = 0;
+    int pixels = 0;
+};
+
+std::map<std::uint32_t, Centre> treeCentres(const Screenshot& shot) {
+    std::map<std::uint32_t, Centre> centres;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t colour = shot.pixel(x, y);
+            if (colour == kBlack) continue;
+            Centre& centre = centres[colour];
+            centre.x += x;
+            centre.y += y;
+            ++centre.pixels;
+        }
+    }
+    for (auto& [colour, centre] : centres) {
+        centre.x /= centre.pixels;
+        centre.y /= centre.pixels;
+    }
+    return centres;
+}
+
+// The median distance, in pixels, that the trees seen in both shots moved
+// sideways.
+// A tree that left the view counts as having moved far.
+double medianTreeShift(const Screenshot& before, const Screenshot& after) {
+    constexpr int kLargeTree = 300;  // pixels: small trees give noisy centres
+    constexpr double kLeftTheView = 1000.0;
+    const auto first = treeCentres(before);
+    const auto second = treeCentres(after);
+    std::vector<double> shifts;
+    for (const auto& [colour, centre] : first) {
+        if (centre.pixels < kLargeTree) continue;
+        const auto seen = second.find(colour);
+        shifts.push_back(seen == second.end() ? kLeftTheView
+                                              : std::abs(seen->second.x - centre.x));
+    }
+    if (shifts.empty()) return 0.0;
+    std::sort(shifts.begin(), shifts.end());
+    return shifts[shifts.size() / 2];
+}
+
+TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {
+    constexpr double kStillPixels = 6.0;
+    constexpr double kMovedPixels = 15.0;
     struct Key {
         const char* name;
         unsigned long keysym;
@@ -74,19 +129,25 @@ TEST_F(SpiralgroveWindow, WalkingAndTurningChangeTheView) {
     DemoProcess demo = startDemo();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
+
+    const Screenshot still = demo.capture();
+    pauseMs(kHoldMs);
+    const double idleShift = medianTreeShift(still, demo.capture());
+    EXPECT_LT(idleShift, kStillPixels) << "trees moved with no key held";
+    std::printf("with no key held the trees moved by %.1f pixels\n", idleShift);
+
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
-        // The trees twist on their own, slowly: the same pause with no key
-        // held gives the baseline a held key must clearly exceed.
         const Screenshot before = demo.capture();
-        pauseMs(kHoldMs);
-        const int idleChange = demo.capture().countDifferent(before, 8);
-        const Screenshot start = demo.capture();
         demo.pressKey(key.keysym);
         pauseMs(kHoldMs);
         demo.releaseKey(key.keysym);
-        const int heldChange = demo.capture().countDifferent(start, 8);
-        EXPECT_GT(heldChange, idleChange + kMovedPixels) << "idle " << idleChange << ", held " << heldChange;
+        pauseMs(100);
+        const Screenshot after = demo.capture();
+        after.savePng(std::string("spiralgrove-after-") + key.name + ".png");
+        const double shift = medianTreeShift(before, after);
+        EXPECT_GT(shift, kMovedPixels);
+        std::printf("%s moved the trees by %.1f pixels\n", key.name, shift);
     }
     demo.tapKey(XK_Escape);
     expectCleanExit(demo);
