@@ -1,0 +1,252 @@
+// What tumblebox shows in a real window under Xvfb: the white floor seen from
+// a corner of the pen, the textured model moving over it, the model thrown
+// again by space, and the end of a run without its model or texture.
+#include "demo_process.h"
+#include "pincho_atlas.h"
+#include "xvfb_server.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kExitTimeoutMs = 15000;
+constexpr int kFirstFramesMs = 700;
+constexpr int kMovingMs = 300;
+constexpr int kThrowWaitMs = 3000;
+// Short enough that the first throw, left alone, cannot bring the model back
+// by chance: it first crosses the pen's centre again after about 2.8 s.
+constexpr int kRethrowShowsMs = 1000;
+constexpr int kPollMs = 20;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+// Unlit, flat colours reach the screen within this of themselves, per channel.
+constexpr int kColourTolerance = 24;
+
+// The floor seen from (-17, 10, -17) with the 45-degree perspective: a
+// diamond with corners at (100, 240), (320, 177), (540, 240), (320, 370),
+// about 42 000 pixels of the 640 x 480 window.
+constexpr int kFloorPixelsAtLeast = 30000;
+// The start point (0, 1, 0) lands here on the screen, in pixels.
+constexpr double kStartX = 320.0;
+constexpr double kStartY = 219.0;
+// The model is about two units across; seen from the camera, 30 to 50
+// pixels. Its centre lies this close to the start point in the first tenth
+// of a second of a throw, and the first throw carries it further than
+// kFarFromStartPx from there within its first second.
+constexpr double kNearStartPx = 40.0;
+constexpr double kFarFromStartPx = 100.0;
+constexpr int kModelPixelsAtLeast = 300;
+constexpr int kRegionPixelsAtLeast = 20;
+
+std::uint32_t packed(pinchos::Rgb colour) {
+    return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(difference) > kColourTolerance) return false;
+    }
+    return true;
+}
+
+// The model's pixels are those that are neither floor nor background.
+struct ModelOnScreen {
+    int pixels = 0;
+    double x = 0.0;  // centre, pixels
+    double y = 0.0;
+};
+
+ModelOnScreen findModel(const Screenshot& shot) {
+    ModelOnScreen model;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t colour = shot.pixel(x, y);
+            if (near(colour, kWhite) || near(colour, kBlack)) continue;
+            ++model.pixels;
+            model.x += x;
+            model.y += y;
+        }
+    }
+    if (model.pixels > 0) {
+        model.x /= model.pixels;
+        model.y /= model.pixels;
+    }
+    return model;
+}
+
+double distanceFromStart(const ModelOnScreen& model) { return std::hypot(model.x - kStartX, model.y - kStartY); }
+
+std::string describe(const ModelOnScreen& model) {
+    return std::to_string(model.pixels) + " pixels centred at (" + std::to_string(model.x) + ", " +
+           std::to_string(model.y) + ")";
+}
+
+// The texture's painted regions that show on the screen.
+int regionsShown(const Screenshot& shot) {
+    int shown = 0;
+    for (const pinchos::RegionPaint& paint : pinchos::kRegionPaints) {
+        if (shot.countNear(packed(paint.colour), kColourTolerance / 2) >= kRegionPixelsAtLeast) ++shown;
+    }
+    return shown;
+}
+
+class TumbleboxPicture : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
+
+    DemoProcess startDemo(const std::string& workDir = DEMOS_RUN_DIR) {
+        DemoOptions options;
+        options.program = TUMBLEBOX_PROGRAM;
+        options.workDir = workDir;
+        options.display = server->display();
+        return DemoProcess::start(options);
+    }
+
+    static void expectCleanExit(DemoProcess& demo) {
+        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
+        EXPECT_EQ(result.status, 0) << demo.standardError();
+    }
+
+    static std::unique_ptr<XvfbServer> server;
+};
+std::unique_ptr<XvfbServer> TumbleboxPicture::server;
+
+TEST_F(TumbleboxPicture, ShowsTheWhiteFloorAndTheTexturedModel) {
+    DemoProcess demo = startDemo();
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+    pauseMs(kFirstFramesMs);
+    const Screenshot shot = demo.capture();
+    shot.savePng("tumblebox-start.png");
+
+    EXPECT_GE(shot.countNear(kWhite, kColourTolerance), kFloorPixelsAtLeast) << "the floor should be white";
+    // Away from the floor's diamond the window is black, at every corner.
+    for (const auto& [x, y] : {std::pair{5, 5}, {634, 5}, {5, 474}, {634, 474}}) {
+        EXPECT_EQ(shot.pixel(x, y), kBlack) << "at (" << x << ", " << y << ")";
+    }
+    // The floor near the camera, at its near corner, and at its far corner.
+    EXPECT_EQ(shot.pixel(320, 355), kWhite);
+    EXPECT_EQ(shot.pixel(320, 185), kWhite);
+
+    const ModelOnScreen model = findModel(shot);
+    EXPECT_GE(model.pixels, kModelPixelsAtLeast) << describe(model);
+    EXPECT_GE(regionsShown(shot), 2) << "the model should show the texture's colours, not one flat colour";
+
+    demo.requestClose();
+    expectCleanExit(demo);
+}
+
+TEST_F(TumbleboxPicture, PictureChangesAsTheModelMoves) {
+    DemoProcess demo = startDemo();
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+    pauseMs(kFirstFramesMs);
+    const Screenshot first = demo.capture();
+    pauseMs(kMovingMs);
+    const Screenshot later = demo.capture();
+    first.savePng("tumblebox-moving-1.png");
+    later.savePng("tumblebox-moving-2.png");
+
+    EXPECT_GE(later.countDifferent(first, kColourTolerance), kModelPixelsAtLeast / 2);
+    const ModelOnScreen before = findModel(first);
+    const ModelOnScreen after = findModel(later);
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 2.0)
+        << "from " << describe(before) << " to " << describe(after);
+
+    demo.tapKey(XK_Escape);
+    expectCleanExit(demo);
+}
+
+// Captures until the model on screen satisfies `wanted`, or the time is up;
+// returns the last capture.
+template <typename Wanted>
+Screenshot captureUntil(DemoProcess& demo, Wanted wanted, int timeoutMs) {
+    Screenshot shot = demo.capture();
+    for (int waited = 0; waited < timeoutMs && !wanted(findModel(shot)); waited += kPollMs) {
+        pauseMs(kPollMs);
+        shot = demo.capture();
+    }
+    return shot;
+}
+
+// Space puts the model back at the start point, wherever the first throw
+// has carried it, and the next frames show it there.
+TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
+    DemoProcess demo = startDemo();
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+    // The first throw carries it towards a wall, far from the start.
+    const Screenshot away = captureUntil(
+        demo,
+        [](const ModelOnScreen& model) {
+            return model.pixels >= kModelPixelsAtLeast && distanceFromStart(model) > kFarFromStartPx;
+        },
+        kThrowWaitMs);
+    away.savePng("tumblebox-before-space.png");
+    ASSERT_GT(distanceFromStart(findModel(away)), kFarFromStartPx) << describe(findModel(away));
+
+    demo.tapKey(XK_space);
+    const Screenshot back = captureUntil(
+        demo, [](const ModelOnScreen& model) { return distanceFromStart(model) < kNearStartPx; }, kRethrowShowsMs);
+    back.savePng("tumblebox-after-space.png");
+    const ModelOnScreen model = findModel(back);
+    EXPECT_LT(distanceFromStart(model), kNearStartPx) << describe(model);
+    EXPECT_GE(model.pixels, kModelPixelsAtLeast) << describe(model);
+    EXPECT_GE(back.countDifferent(away, kColourTolerance), kModelPixelsAtLeast) << "the picture should change";
+
+    demo.tapKey(XK_Escape);
+    expectCleanExit(demo);
+}
+
+// A directory of its own for a run without the run directory's assets.
+class EmptyRunDir {
+public:
+    explicit EmptyRunDir(const std::string& name) : path_(fs::path(testing::TempDir()) / name) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~EmptyRunDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
+    const EmptyRunDir dir("tumblebox-without-model");
+    DemoProcess demo = startDemo(dir.path().string());
+    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 4);
+    const std::string error = demo.standardError();
+    EXPECT_EQ(error.rfind("No se puede importar el modelo \"pinchos.3ds\": ", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(error.back(), '\n') << error;
+    EXPECT_EQ(demo.standardOutput(), "");
+}
+
+// The model names pinchos.png; a known image name that cannot be loaded.
+TEST_F(TumbleboxPicture, WithoutItsTextureExitsWithTwoAndNoMessage) {
+    const EmptyRunDir dir("tumblebox-without-texture");
+    fs::copy_file(fs::path(DEMOS_RUN_DIR) / "pinchos.3ds", dir.path() / "pinchos.3ds");
+    DemoProcess demo = startDemo(dir.path().string());
+    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(demo.standardError(), "");
+    EXPECT_EQ(demo.standardOutput(), "");
+}
+}  // namespace
