@@ -5,6 +5,7 @@
 #include "recorder.h"
 #include "tree_field.h"
 #include "walker.h"
+#include "walker_expectations.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@
 
 namespace {
 using doubles::Call;
-
-void expectSameState(const WalkerState& actual, const WalkerState& expected) {
-    EXPECT_EQ(actual.forwardHeld, expected.forwardHeld);
-    EXPECT_EQ(actual.backwardHeld, expected.backwardHeld);
-    EXPECT_EQ(actual.heading, expected.heading);
-    EXPECT_EQ(actual.turnRate, expected.turnRate);
-    EXPECT_EQ(actual.offsetX, expected.offsetX);
-    EXPECT_EQ(actual.offsetZ, expected.offsetZ);
-    EXPECT_EQ(actual.velocityX, expected.velocityX);
-    EXPECT_EQ(actual.velocityZ, expected.velocityZ);
-    EXPECT_EQ(actual.spin, expected.spin);
-}
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
     to.insert(to.end(), more.begin(), more.end());

@@ -1,6 +1,7 @@
 // The walker: what the keys do, and how a frame's milliseconds turn, move
 // and twist, to the bit, with each step's rounding worked out here by hand.
 #include "walker.h"
+#include "walker_expectations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-void expectSameState(const WalkerState& actual, const WalkerState& expected) {
-    EXPECT_EQ(actual.forwardHeld, expected.forwardHeld);
-    EXPECT_EQ(actual.backwardHeld, expected.backwardHeld);
-    EXPECT_EQ(actual.heading, expected.heading);
-    EXPECT_EQ(actual.turnRate, expected.turnRate);
-    EXPECT_EQ(actual.offsetX, expected.offsetX);
-    EXPECT_EQ(actual.offsetZ, expected.offsetZ);
-    EXPECT_EQ(actual.velocityX, expected.velocityX);
-    EXPECT_EQ(actual.velocityZ, expected.velocityZ);
-    EXPECT_EQ(actual.spin, expected.spin);
-}
 
 // --- Keys ------------------------------------------------------------------
 
