@@ -34,14 +34,36 @@ float largestAbsoluteCoordinate(const aiVector3D& vertex) {
     const float m = a > b ? a : b;
     return m > c ? m : c;
 }
+
+// Assimp's own check of face indices (aiProcess_ValidateDataStructure) is not
+// among the import's steps, and some importers pass a file's indices through.
+bool facesIndexOwnVertices(const aiMesh& mesh) {
+    if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr) return false;
+    if (mesh.mNumFaces > 0 && mesh.mFaces == nullptr) return false;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices > 0 && face.mIndices == nullptr) return false;
+        for (unsigned corner = 0; corner < face.mNumIndices; ++corner) {
+            if (face.mIndices[corner] >= mesh.mNumVertices) return false;
+        }
+    }
+    return true;
+}
 }  // namespace
+
+bool isUsableScene(const aiScene& imported) {
+    if (imported.mNumMeshes == 0 || imported.mNumMaterials == 0) return false;
+    if (imported.mMeshes == nullptr || imported.mMeshes[0] == nullptr) return false;
+    if (imported.mMaterials == nullptr || imported.mMaterials[0] == nullptr) return false;
+    return facesIndexOwnVertices(*imported.mMeshes[0]);
+}
 
 const aiScene* requireMeshAndMaterial(const aiScene* imported, const std::string& path) {
     if (imported == nullptr) {
         std::fprintf(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), aiGetErrorString());
         std::exit(kExitModelNotImported);
     }
-    if (imported->mNumMeshes == 0 || imported->mNumMaterials == 0) {
+    if (!isUsableScene(*imported)) {
         std::fprintf(stderr, "El modelo \"%s\" no tiene mallas o materiales\n", path.c_str());
         std::exit(kExitModelIncomplete);
     }

@@ -17,14 +17,19 @@ constexpr int kExitModelIncomplete = 5;
 extern const aiScene* scene;
 
 // Imports the model file and raises ballState.extent over its first mesh.
-// A file that cannot be imported, or a scene without a mesh or a material,
-// ends the process with one line on standard error.
+// A file that cannot be imported, or a scene that is not usable, ends the
+// process with one line on standard error.
 const aiScene* importModel(const std::string& path);
 
-// Returns `imported` when it has at least one mesh and one material, the
-// parts the rest of the program reads without looking. Otherwise prints why
-// on standard error and exits: kExitModelNotImported for a null scene (with
-// Assimp's error text), kExitModelIncomplete for a scene that lacks either.
+// True when `imported` has at least one mesh and one material, the parts the
+// rest of the program reads without looking, and every face of its first mesh
+// names only vertices that mesh holds, since the renderer indexes its vertices
+// and texture coordinates by them unchecked.
+bool isUsableScene(const aiScene& imported);
+
+// Returns `imported` when it is usable. Otherwise prints why on standard
+// error and exits: kExitModelNotImported for a null scene (with Assimp's
+// error text), kExitModelIncomplete for a scene that is not usable.
 const aiScene* requireMeshAndMaterial(const aiScene* imported, const std::string& path);
 
 // The larger of `extent` and the largest absolute coordinate of any vertex of

@@ -262,6 +262,52 @@ TEST_F(UnusableModel, SceneWithoutMeshOrMaterialSaysSoAndExitsWithFive) {
     }
 }
 
+// The renderer reads a vertex, and its texture coordinate, for every corner
+// of a face without looking, and nothing in the import checks the indices.
+TEST_F(UnusableModel, FirstMeshWhoseFacesNameMissingVerticesSaysSoAndExitsWithFive) {
+    const std::vector<aiVector3D> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<aiVector3D> threeUvs = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    struct Case {
+        const char* what;
+        MeshData mesh;
+    };
+    const Case cases[] = {
+        {"a corner one past the last vertex", {three, {{0, 1, 3}}, {}}},
+        {"a corner far past the last vertex", {three, {{0, 1, 2}, {0xFFFFFFF0u, 1, 2}}, threeUvs}},
+        {"a point face past the last vertex", {three, {{0, 1, 2}, {7}}, {}}},
+        {"faces but no vertices", {{}, {{0, 1, 2}}, {}}},
+    };
+    const std::string expected = "El modelo \"pinchos.3ds\" no tiene mallas o materiales\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<aiScene> malformed = makeScene({makeMesh(c.mesh)}, 1);
+        EXPECT_EXIT(requireMeshAndMaterial(malformed.get(), "pinchos.3ds"),
+                    testing::ExitedWithCode(kExitModelIncomplete), testing::Matcher<const std::string&>(expected));
+    }
+}
+
+// Only the first mesh is drawn, so only its faces count; a mesh without
+// faces draws nothing and is no fault.
+TEST_F(UnusableModel, SceneWhoseFirstMeshIndexesOnlyItsOwnVerticesIsKept) {
+    const std::vector<aiVector3D> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    struct Case {
+        const char* what;
+        MeshData first;
+        MeshData second;
+    };
+    const Case cases[] = {
+        {"every corner in range", {three, {{0, 1, 2}, {2, 1, 0}}, {}}, {three, {{0, 1, 2}}, {}}},
+        {"a bad index in the second mesh only", {three, {{0, 1, 2}}, {}}, {three, {{0, 1, 9}}, {}}},
+        {"no faces", {three, {}, {}}, {three, {{0, 1, 2}}, {}}},
+        {"neither faces nor vertices", {{}, {}, {}}, {three, {{0, 1, 2}}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<aiScene> usable = makeScene({makeMesh(c.first), makeMesh(c.second)}, 1);
+        EXPECT_EQ(requireMeshAndMaterial(usable.get(), "pinchos.3ds"), usable.get());
+    }
+}
+
 TEST_F(UnusableModel, SceneWithAMeshAndAMaterialIsKept) {
     const std::unique_ptr<aiScene> complete = makeScene({makeMesh({{{1.0f, 0.0f, 0.0f}}, {}, {}})}, 1);
     EXPECT_EQ(requireMeshAndMaterial(complete.get(), "pinchos.3ds"), complete.get());
