@@ -5,6 +5,7 @@
 #include <FreeImage.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -43,6 +44,25 @@ FIBITMAP* toUploadLayout(FIBITMAP* loaded) {
     return converted;
 }
 
+// GL refuses, without a word, an image wider or taller than its largest
+// texture, and the model would show untextured; such an image is scaled down
+// to fit, each side on its own, since texture coordinates span the whole
+// image whatever its size. Takes `bitmap` over and returns the one to upload.
+FIBITMAP* fitLargestTexture(FIBITMAP* bitmap) {
+    GLint largest = 0;  // pixels a side; stays 0 if GL gives no answer
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    if (largest <= 0 || (width <= unsigned(largest) && height <= unsigned(largest))) return bitmap;
+
+    const int fitWidth = static_cast<int>(std::min(width, unsigned(largest)));
+    const int fitHeight = static_cast<int>(std::min(height, unsigned(largest)));
+    FIBITMAP* fitted = FreeImage_Rescale(bitmap, fitWidth, fitHeight, FILTER_BOX);
+    FreeImage_Unload(bitmap);
+    if (fitted == nullptr) std::exit(kExitTextureNoPixels);
+    return fitted;
+}
+
 GLuint uploadTexture(const BYTE* pixels, unsigned width, unsigned height) {
     glGetError();  // clears any earlier error; nothing reads the flag
     glEnable(GL_TEXTURE_2D);
@@ -65,7 +85,7 @@ GLuint uploadTexture(const BYTE* pixels, unsigned width, unsigned height) {
 }  // namespace
 
 unsigned loadTexture(std::string path) {
-    FIBITMAP* bitmap = toUploadLayout(loadBitmap(path));
+    FIBITMAP* bitmap = fitLargestTexture(toUploadLayout(loadBitmap(path)));
 
     const BYTE* pixels = FreeImage_GetBits(bitmap);
     const unsigned width = FreeImage_GetWidth(bitmap);

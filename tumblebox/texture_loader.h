@@ -9,8 +9,9 @@ constexpr int kExitTextureUnreadable = 2;     // the format cannot be read, or t
 constexpr int kExitTextureNoPixels = 3;       // no pixels, no size, or not convertible to 24 bits
 
 // Reads the image at `path` (format by content, else by name), converts it to
-// 24-bit blue-green-red if it is not already, and uploads it as a new 2D
-// texture that stays bound, with texturing left disabled. Returns the
+// 24-bit blue-green-red if it is not already, scales it down to GL's largest
+// texture size if it is bigger, and uploads it as a new 2D texture that stays
+// bound, with texturing left disabled. Returns the
 // texture's name. Any failure ends the process, without a message, with one
 // of the statuses above. Needs a current GL context.
 unsigned loadTexture(std::string path);

@@ -156,6 +156,7 @@ TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
     std::vector<std::string> calls;
     for (const doubles::Call& call : doubles::calls()) calls.push_back(call.text());
     const std::vector<std::string> expected = {
+        "glGetIntegerv(3379)",               // GL_MAX_TEXTURE_SIZE, before any texture state changes
         "glGetError()",
         "glEnable(3553)",                    // GL_TEXTURE_2D
         "glGenTextures(1)",
@@ -201,6 +202,59 @@ TEST_F(TextureLoader, UploadsEveryImageAsBgrRows) {
         EXPECT_EQ(uploads[0].args.at(3), widthOf(c.pixels));
         EXPECT_EQ(uploads[0].args.at(4), heightOf(c.pixels));
         EXPECT_EQ(uploadedRows(uploads[0]), bgrRows(c.pixels));
+    }
+}
+
+// The GL double's largest texture, in pixels a side.
+constexpr unsigned kDoubleLargestTexture = 8192;
+
+// Rows of one colour each, `width` pixels wide.
+Rows striped(unsigned width, const std::vector<Rgb>& rowColours) {
+    Rows rows;
+    for (const Rgb& colour : rowColours) rows.emplace_back(width, colour);
+    return rows;
+}
+
+// Columns of one colour each, `height` pixels tall.
+Rows columns(unsigned height, const std::vector<Rgb>& columnColours) { return Rows(height, columnColours); }
+
+// GL would refuse an image bigger than its largest texture and leave the
+// model white; the loader scales such an image down to fit, side by side,
+// and leaves one that fits exactly as it is.
+TEST_F(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
+    struct Case {
+        const char* what;
+        Rows pixels;
+        unsigned uploadWidth;
+        unsigned uploadHeight;
+    };
+    const unsigned largest = kDoubleLargestTexture;
+    const Case cases[] = {
+        {"one pixel too wide", striped(largest + 1, {kRed, kBlue}), largest, 2},
+        {"twice too wide", striped(2 * largest, {kGreen, kYellow}), largest, 2},
+        {"too tall", columns(largest + 100, {kBlue, kRed, kWhite}), 3, largest},
+        {"exactly the largest, wide", striped(largest, {kRed, kBlue}), largest, 2},
+        {"exactly the largest, tall", columns(largest, {kYellow, kGreen}), 2, largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doubles::reset();
+        loadTexture(saveImage(dir, "big.png", FIF_PNG, bitmap24(c.pixels)));
+
+        const std::vector<doubles::Call> uploads = doubles::callsNamed("glTexImage2D");
+        ASSERT_EQ(uploads.size(), 1u) << doubles::dump();
+        ASSERT_EQ(uploads[0].args.at(3), c.uploadWidth);
+        ASSERT_EQ(uploads[0].args.at(4), c.uploadHeight);
+        // Stripes along the side that shrinks keep their colours exactly,
+        // in their places and channel order.
+        Rows expected;
+        for (unsigned y = 0; y < c.uploadHeight; ++y) {
+            const std::vector<Rgb>& source = c.pixels[y * heightOf(c.pixels) / c.uploadHeight];
+            std::vector<Rgb> row;
+            for (unsigned x = 0; x < c.uploadWidth; ++x) row.push_back(source[x * widthOf(c.pixels) / c.uploadWidth]);
+            expected.push_back(row);
+        }
+        EXPECT_TRUE(uploadedRows(uploads[0]) == bgrRows(expected)) << "the scaled pixels differ";
     }
 }
 
