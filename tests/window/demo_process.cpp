@@ -74,6 +74,22 @@ Window findDemoWindow(Display* x) {
     return found;
 }
 
+// The corner of the screen farthest from the window's centre, in root
+// coordinates. SDL 1.2 opens its window at the origin but SDL 2 centres it,
+// so no fixed point is outside it for both.
+std::pair<int, int> pointOutsideWindow(Display* x, Window window) {
+    const Window root = DefaultRootWindow(x);
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child);
+    const int screenWidth = DisplayWidth(x, DefaultScreen(x));
+    const int screenHeight = DisplayHeight(x, DefaultScreen(x));
+    const bool leftHalf = left + kWindowWidth / 2 < screenWidth / 2;
+    const bool topHalf = top + kWindowHeight / 2 < screenHeight / 2;
+    return {leftHalf ? screenWidth - 1 : 0, topHalf ? screenHeight - 1 : 0};
+}
+
 // A demo that ended normally is reported through `result`.
 bool reap(pid_t pid, ExitResult& result, bool block) {
     int status = 0;
@@ -165,6 +181,7 @@ bool DemoProcess::launch(const DemoOptions& options) {
 
     const std::string outPath = outputDir_ + "/stdout";
     const std::string errPath = outputDir_ + "/stderr";
+    const char* programLibraries = std::getenv(kProgramLibraryPathVariable);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(options.workDir.c_str()) != 0) _exit(126);
@@ -180,6 +197,8 @@ bool DemoProcess::launch(const DemoOptions& options) {
         // Mesa's software renderer gives the same pixels on every run.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        // Only the program loads its libraries from there; this process never loads SDL.
+        if (programLibraries && *programLibraries) setenv("LD_LIBRARY_PATH", programLibraries, 1);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -246,9 +265,12 @@ void DemoProcess::pressKey(unsigned long keysym) {
 
 void DemoProcess::pressKeyElsewhere(unsigned long keysym) {
     if (!x_ || !window_) return;
+    refreshWindow();
     const Window root = DefaultRootWindow(x_);
     XSetInputFocus(x_, root, RevertToPointerRoot, CurrentTime);
-    XWarpPointer(x_, None, root, 0, 0, 0, 0, kWindowWidth + 100, kWindowHeight + 100);
+    // With the focus on the root, keys go to the window under the pointer.
+    const auto [x, y] = pointOutsideWindow(x_, window_);
+    XWarpPointer(x_, None, root, 0, 0, 0, 0, x, y);
     XSync(x_, False);
     pauseMs(100);
     XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), True, CurrentTime);
@@ -329,6 +351,19 @@ long DemoProcess::residentKiB() const {
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+std::string DemoProcess::mappedFile(const std::string& prefix) const {
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        // address perms offset device inode path
+        const std::size_t path = line.find('/');
+        if (path == std::string::npos) continue;
+        const std::size_t name = line.rfind('/') + 1;
+        if (line.compare(name, prefix.size(), prefix) == 0) return line.substr(path);
+    }
+    return "";
 }
 
 std::string DemoProcess::standardOutput() const { return readFile(outputDir_ + "/stdout"); }

@@ -33,6 +33,10 @@ struct ExitResult {
     bool timedOut = false;  // still running at the deadline, then killed
 };
 
+// When set, the programs (and only they) are started with this as their
+// LD_LIBRARY_PATH, to run them against another build of SDL 1.2.
+constexpr const char* kProgramLibraryPathVariable = "DEMOS_PROGRAM_LIBRARY_PATH";
+
 struct DemoOptions {
     std::string program;    // absolute path
     std::string workDir;    // the working directory it runs in
@@ -72,6 +76,9 @@ public:
     ExitResult waitForExit(int timeoutMs);
     // The process's resident memory in KiB, from /proc.
     long residentKiB() const;
+    // The path of the first file mapped into the process whose name starts
+    // with `prefix` (say "libSDL-1.2.so"), from /proc; empty when none is.
+    std::string mappedFile(const std::string& prefix) const;
 
     std::string standardOutput() const;
     std::string standardError() const;

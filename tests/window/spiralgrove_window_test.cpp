@@ -170,6 +170,15 @@ TEST_F(SpiralgroveWindow, EscapeUpAloneEndsWithZero) {
     pauseMs(300);
     ASSERT_TRUE(demo.stillRunning()) << "a press the window never saw ended the program";
     demo.releaseKey(XK_Escape);
+    if (demo.mappedFile("libSDL2-2.0.so").empty()) {
+        expectCleanExit(demo);
+        return;
+    }
+    // SDL 2 drops the release of a key it never saw pressed, so over SDL 2
+    // the program never hears of this Escape and goes on.
+    pauseMs(300);
+    EXPECT_TRUE(demo.stillRunning()) << "over SDL 2 a lone Escape release reached the program";
+    demo.requestClose();
     expectCleanExit(demo);
 }
 

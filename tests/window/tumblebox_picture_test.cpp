@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -208,10 +209,12 @@ TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
     expectCleanExit(demo);
 }
 
-// A directory of its own for a run without the run directory's assets.
+// A directory of its own for a run without the run directory's assets. The
+// process id keeps apart the same test run at once against two SDLs.
 class EmptyRunDir {
 public:
-    explicit EmptyRunDir(const std::string& name) : path_(fs::path(testing::TempDir()) / name) {
+    explicit EmptyRunDir(const std::string& name)
+        : path_(fs::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
