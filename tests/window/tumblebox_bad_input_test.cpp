@@ -1,0 +1,432 @@
+// tumblebox on bad model and texture files: each row makes its files in a
+// fresh working directory and runs the real program under Xvfb, which must
+// end with its defined status and message, or run and draw the model.
+#include "demo_process.h"
+#include "model_chunks.h"
+#include "xvfb_server.h"
+
+#include <FreeImage.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+namespace mc = model_chunks;
+
+const fs::path kRunDir = DEMOS_RUN_DIR;
+constexpr const char* kModel = "pinchos.3ds";
+constexpr const char* kTexture = "pinchos.png";  // the name the generated model stores
+
+// A bad file is told within a few seconds; the sanitizer build is slower.
+constexpr int kExitTimeoutMs = 10000;
+constexpr int kFirstFramesMs = 700;
+
+// What finding the model on screen takes, as in the picture tests: pixels
+// neither floor white nor background black, and texture colours among them.
+constexpr int kColourTolerance = 24;
+constexpr int kModelPixelsAtLeast = 300;
+constexpr int kColourPixelsAtLeast = 20;
+constexpr std::size_t kTextureColoursShownAtLeast = 2;
+
+// llvmpipe's GL_MAX_TEXTURE_SIZE, in pixels a side.
+constexpr unsigned kLlvmpipeLargestTexture = 16384;
+
+// --- Fixtures --------------------------------------------------------------
+
+mc::Bytes generatedModel() { return mc::readFile((kRunDir / kModel).string()); }
+
+void writeModel(const fs::path& dir, const mc::Bytes& bytes) {
+    ASSERT_TRUE(mc::writeFile((dir / kModel).string(), bytes)) << dir;
+}
+
+void copyTexture(const fs::path& dir) { fs::copy_file(kRunDir / kTexture, dir / kTexture); }
+
+// The generated model and texture, with `edit` applied to the model's chunks.
+using ChunkEdit = std::function<void(std::vector<mc::Chunk>&)>;
+std::function<void(const fs::path&)> editedModel(ChunkEdit edit) {
+    return [edit](const fs::path& dir) {
+        std::vector<mc::Chunk> chunks = mc::parse(generatedModel());
+        edit(chunks);
+        writeModel(dir, mc::serialise(chunks));
+        copyTexture(dir);
+    };
+}
+
+mc::Chunk& chunkAt(std::vector<mc::Chunk>& chunks, std::initializer_list<std::uint16_t> path) {
+    mc::Chunk* found = mc::find(chunks, path);
+    if (found == nullptr) throw std::runtime_error("the generated model lacks a chunk the fixture edits");
+    return *found;
+}
+
+mc::Chunk& meshChunk(std::vector<mc::Chunk>& chunks, std::uint16_t id) {
+    return chunkAt(chunks, {mc::kMain, mc::kEditor, mc::kObject, mc::kTriangleMesh, id});
+}
+
+// A list of `count` entries whose body holds only the count.
+void emptyList(mc::Chunk& list) {
+    list.body.assign(2, 0);
+    list.children.clear();
+}
+
+void truncatedModel(const fs::path& dir, std::size_t length) {
+    mc::Bytes bytes = generatedModel();
+    bytes.resize(std::min(length, bytes.size() - 1));
+    writeModel(dir, bytes);
+    copyTexture(dir);
+}
+
+// The generated model whose texture is named `name` (same length as the
+// stored name, so the chunk is changed in place), and `image` written as it.
+using ImageWriter = std::function<void(const std::string& path)>;
+std::function<void(const fs::path&)> textureAs(const std::string& name, ImageWriter image) {
+    return [name, image](const fs::path& dir) {
+        std::vector<mc::Chunk> chunks = mc::parse(generatedModel());
+        mc::Chunk& file = chunkAt(chunks, {mc::kMain, mc::kEditor, mc::kMaterial, mc::kTextureMap, mc::kMapFileName});
+        file.body.assign(name.begin(), name.end());
+        file.body.push_back(0);
+        writeModel(dir, mc::serialise(chunks));
+        image((dir / name).string());
+    };
+}
+std::function<void(const fs::path&)> texture(ImageWriter image) { return textureAs(kTexture, image); }
+
+FIBITMAP* loadGeneratedTexture() { return FreeImage_Load(FIF_PNG, (kRunDir / kTexture).c_str(), 0); }
+
+void saveAndFree(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, const std::string& path) {
+    ASSERT_NE(bitmap, nullptr) << path;
+    EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), 0)) << path;
+    FreeImage_Unload(bitmap);
+}
+
+void writeBytes(const std::string& path, const mc::Bytes& bytes) { ASSERT_TRUE(mc::writeFile(path, bytes)) << path; }
+
+mc::Bytes randomBytes(std::size_t count) {
+    std::mt19937 random(20240611);  // fixed, so every run feeds the same bytes
+    mc::Bytes bytes(count);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+void truncatedPng(const std::string& path, std::size_t length) {
+    mc::Bytes png = mc::readFile((kRunDir / kTexture).string());
+    png.resize(std::min(length, png.size()));
+    writeBytes(path, png);
+}
+
+void palettised(const std::string& path) {
+    FIBITMAP* full = loadGeneratedTexture();
+    FIBITMAP* indexed = FreeImage_ColorQuantize(full, FIQ_WUQUANT);
+    FreeImage_Unload(full);
+    ASSERT_EQ(FreeImage_GetBPP(indexed), 8u);
+    saveAndFree(indexed, FIF_PNG, path);
+}
+
+void withHalfAlpha(const std::string& path) {
+    constexpr BYTE kHalfAlpha = 128;
+    FIBITMAP* full = loadGeneratedTexture();
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(full);
+    FreeImage_Unload(full);
+    for (unsigned y = 0; y < FreeImage_GetHeight(rgba); ++y) {
+        BYTE* row = FreeImage_GetScanLine(rgba, static_cast<int>(y));
+        for (unsigned x = 0; x < FreeImage_GetWidth(rgba); ++x) row[x * 4 + FI_RGBA_ALPHA] = kHalfAlpha;
+    }
+    saveAndFree(rgba, FIF_PNG, path);
+}
+
+void onePixel(const std::string& path) {
+    RGBQUAD pepperRed{20, 25, 210, 0};  // blue, green, red
+    FIBITMAP* pixel = FreeImage_Allocate(1, 1, 24);
+    FreeImage_SetPixelColor(pixel, 0, 0, &pepperRed);
+    saveAndFree(pixel, FIF_PNG, path);
+}
+
+// The generated texture stretched to twice llvmpipe's largest texture width:
+// its painted regions keep their places.
+void twiceTooWide(const std::string& path) {
+    FIBITMAP* full = loadGeneratedTexture();
+    FIBITMAP* wide = FreeImage_Rescale(full, 2 * kLlvmpipeLargestTexture, FreeImage_GetHeight(full), FILTER_BOX);
+    FreeImage_Unload(full);
+    saveAndFree(wide, FIF_PNG, path);
+}
+
+// --- Outcomes --------------------------------------------------------------
+
+enum class Outcome {
+    kImportFails,  // status 4, "No se puede importar el modelo ..." with Assimp's reason
+    kSilentExit,   // a texture status, nothing printed
+    kDraws,        // runs and shows the textured model; Escape ends it with 0
+    kRuns,         // runs, whatever Assimp made of the model; Escape ends it with 0
+};
+
+struct BadInput {
+    const char* name;
+    std::function<void(const fs::path& dir)> make;  // writes the row's files into the working directory
+    Outcome outcome;
+    int status = 0;  // for kSilentExit
+};
+
+BadInput exits(const char* name, std::function<void(const fs::path&)> make, Outcome outcome) {
+    return {name, std::move(make), outcome};
+}
+BadInput silent(const char* name, std::function<void(const fs::path&)> make, int status) {
+    return {name, std::move(make), Outcome::kSilentExit, status};
+}
+
+const std::vector<BadInput>& badInputs() {
+    using O = Outcome;
+    static const std::vector<BadInput> table = {
+        // The model file.
+        exits("NoModelFile", [](const fs::path&) {}, O::kImportFails),
+        exits("EmptyModel", [](const fs::path& dir) { writeModel(dir, {}); }, O::kImportFails),
+        exits("RandomBytes", [](const fs::path& dir) { writeModel(dir, randomBytes(4096)); }, O::kImportFails),
+        exits("TruncatedTo3Bytes", [](const fs::path& dir) { truncatedModel(dir, 3); }, O::kImportFails),
+        exits("TruncatedTo6Bytes", [](const fs::path& dir) { truncatedModel(dir, 6); }, O::kImportFails),
+        exits("TruncatedTo64Bytes", [](const fs::path& dir) { truncatedModel(dir, 64); }, O::kImportFails),
+        exits("TruncatedTo1000Bytes", [](const fs::path& dir) { truncatedModel(dir, 1000); }, O::kImportFails),
+        exits("TruncatedTo3500Bytes", [](const fs::path& dir) { truncatedModel(dir, 3500); }, O::kImportFails),
+        exits("TruncatedByOneByte", [](const fs::path& dir) { truncatedModel(dir, SIZE_MAX); }, O::kImportFails),
+        exits("MainChunkRunsPastTheEnd",
+              editedModel([](std::vector<mc::Chunk>& c) { c.at(0).declaredLength = 1u << 20; }), O::kImportFails),
+        exits("VertexListRunsPastTheEnd",
+              editedModel([](std::vector<mc::Chunk>& c) { meshChunk(c, mc::kVertexList).declaredLength = 1u << 20; }),
+              O::kImportFails),
+        exits("VertexCountPastTheList",
+              editedModel([](std::vector<mc::Chunk>& c) { mc::writeU16(meshChunk(c, mc::kVertexList).body, 0, 60000); }),
+              O::kImportFails),
+        exits("FacesButNoVertices", editedModel([](std::vector<mc::Chunk>& c) { emptyList(meshChunk(c, mc::kVertexList)); }),
+              O::kImportFails),
+        exits("MeshWithEmptyFaceList",
+              editedModel([](std::vector<mc::Chunk>& c) { emptyList(meshChunk(c, mc::kFaceList)); }), O::kImportFails),
+        exits("MeshWithoutFaceList",
+              editedModel([](std::vector<mc::Chunk>& c) {
+                  chunkAt(c, {mc::kMain, mc::kEditor, mc::kObject, mc::kTriangleMesh}).removeChild(mc::kFaceList);
+              }),
+              O::kImportFails),
+        // Assimp clamps a corner index past the vertices to the last vertex.
+        {"FaceIndexPastTheVertices", editedModel([](std::vector<mc::Chunk>& c) {
+             mc::writeU16(meshChunk(c, mc::kFaceList).body, 2, 0xFFFF);
+         }),
+         O::kDraws},
+        // Assimp clamps every corner index to the shorter coordinate list, so
+        // each triangle collapses onto the first vertex and nothing shows.
+        {"FewerTextureCoordinatesThanVertices", editedModel([](std::vector<mc::Chunk>& c) {
+             mc::writeU16(meshChunk(c, mc::kUvList).body, 0, 1);
+         }),
+         O::kRuns},
+        silent("MaterialNamesNoTexture",
+               editedModel([](std::vector<mc::Chunk>& c) {
+                   chunkAt(c, {mc::kMain, mc::kEditor, mc::kMaterial}).removeChild(mc::kTextureMap);
+               }),
+               1),
+        // The texture the model names.
+        silent("TextureMissing", texture([](const std::string&) {}), 2),
+        silent("TextureEmpty", texture([](const std::string& path) { writeBytes(path, {}); }), 2),
+        silent("TextureIsADirectory", texture([](const std::string& path) { fs::create_directory(path); }), 2),
+        silent("PngSignatureOnly", texture([](const std::string& path) { truncatedPng(path, 8); }), 2),
+        silent("PngHeaderOnly", texture([](const std::string& path) { truncatedPng(path, 33); }), 2),
+        silent("PngCutInItsPixels", texture([](const std::string& path) { truncatedPng(path, 200); }), 2),
+        silent("TextureIsText", texture([](const std::string& path) { writeBytes(path, {'n', 'o', '\n'}); }), 2),
+        {"PngUnderABmpName", textureAs("pinchos.bmp", [](const std::string& path) {
+             fs::copy_file(kRunDir / kTexture, path);
+         }),
+         O::kDraws},
+        {"Palettised8Bit", texture(palettised), O::kDraws},
+        {"Rgba32BitWithAlpha", texture(withHalfAlpha), O::kDraws},
+        {"OnePixel", texture(onePixel), O::kDraws},
+        {"TwiceTheLargestTextureWide", texture(twiceTooWide), O::kDraws},
+    };
+    return table;
+}
+
+// --- Checks ----------------------------------------------------------------
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(difference) > tolerance) return false;
+    }
+    return true;
+}
+
+int modelPixels(const Screenshot& shot) {
+    int pixels = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t colour = shot.pixel(x, y);
+            pixels += !near(colour, 0xFFFFFF, kColourTolerance) && !near(colour, 0x000000, kColourTolerance);
+        }
+    }
+    return pixels;
+}
+
+// The distinct colours of the texture image as the loader uploads them, 0xRRGGBB.
+std::set<std::uint32_t> textureColours(const fs::path& dir) {
+    std::set<std::uint32_t> colours;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename() == kModel) continue;
+        FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(entry.path().c_str(), 0), entry.path().c_str(), 0);
+        if (loaded == nullptr) continue;
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(loaded);
+        FreeImage_Unload(loaded);
+        for (unsigned y = 0; y < FreeImage_GetHeight(rgb); ++y) {
+            const BYTE* row = FreeImage_GetScanLine(rgb, static_cast<int>(y));
+            for (unsigned x = 0; x < FreeImage_GetWidth(rgb); ++x) {
+                const BYTE* p = row + 3 * x;
+                colours.insert(std::uint32_t{p[FI_RGBA_RED]} << 16 | std::uint32_t{p[FI_RGBA_GREEN]} << 8 |
+                               p[FI_RGBA_BLUE]);
+            }
+        }
+        FreeImage_Unload(rgb);
+    }
+    return colours;
+}
+
+// Pixels that are `colour` scaled by some factor: a one-pixel texture, linearly
+// filtered with GL_CLAMP, blends its border's black into every texel.
+int shadesOf(const Screenshot& shot, std::uint32_t colour) {
+    const double c[3] = {double(colour >> 16 & 0xFF), double(colour >> 8 & 0xFF), double(colour & 0xFF)};
+    const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    int shades = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t p = shot.pixel(x, y);
+            const double q[3] = {double(p >> 16 & 0xFF), double(p >> 8 & 0xFF), double(p & 0xFF)};
+            const double t = (q[0] * c[0] + q[1] * c[1] + q[2] * c[2]) / cc;
+            bool shade = t > 0.2;  // not the black background
+            for (int i = 0; i < 3; ++i) shade = shade && std::abs(q[i] - t * c[i]) <= kColourTolerance / 2;
+            shades += shade;
+        }
+    }
+    return shades;
+}
+
+std::size_t coloursShown(const Screenshot& shot, const std::set<std::uint32_t>& colours) {
+    return static_cast<std::size_t>(std::count_if(colours.begin(), colours.end(), [&](std::uint32_t colour) {
+        return shot.countNear(colour, kColourTolerance / 2) >= kColourPixelsAtLeast;
+    }));
+}
+
+std::string describe(const ExitResult& result) {
+    if (result.timedOut) return "still running at the deadline";
+    if (result.signaled) return "killed by signal " + std::to_string(result.signal);
+    return "exited with " + std::to_string(result.status);
+}
+
+// A working directory of its own for one row, removed afterwards.
+class RowDir {
+public:
+    explicit RowDir(const std::string& name) : path_(fs::path(testing::TempDir()) / ("tumblebox-bad-" + name)) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~RowDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class TumbleboxBadInput : public testing::TestWithParam<BadInput> {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
+
+    static std::unique_ptr<XvfbServer> server;
+};
+std::unique_ptr<XvfbServer> TumbleboxBadInput::server;
+
+void expectEndedWith(DemoProcess& demo, int status) {
+    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(result.exited && result.status == status)
+        << "expected status " << status << ", " << describe(result) << "; stderr: " << demo.standardError();
+}
+
+void expectOneLineStartingWith(const std::string& text, const std::string& start) {
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_GT(text.size(), start.size() + 1) << "the line should say why: " << text;
+    EXPECT_EQ(text.empty() ? '\0' : text.back(), '\n') << text;
+}
+
+TEST_P(TumbleboxBadInput, EndsWithItsStatusOrDrawsTheModel) {
+    const BadInput& row = GetParam();
+    const RowDir dir(row.name);
+    row.make(dir.path());
+    ASSERT_FALSE(HasFatalFailure()) << "the fixture could not be written";
+
+    DemoOptions options;
+    options.program = TUMBLEBOX_PROGRAM;
+    options.workDir = dir.path().string();
+    options.display = server->display();
+    DemoProcess demo = DemoProcess::start(options);
+
+    switch (row.outcome) {
+    case Outcome::kImportFails:
+        expectEndedWith(demo, 4);
+        expectOneLineStartingWith(demo.standardError(), "No se puede importar el modelo \"pinchos.3ds\": ");
+        break;
+    case Outcome::kSilentExit:
+        expectEndedWith(demo, row.status);
+        EXPECT_EQ(demo.standardError(), "");
+        break;
+    case Outcome::kDraws:
+    case Outcome::kRuns: {
+        ASSERT_TRUE(demo.hasWindow()) << describe(demo.waitForExit(0)) << "; stderr: " << demo.standardError();
+        pauseMs(kFirstFramesMs);
+        ASSERT_TRUE(demo.stillRunning()) << describe(demo.waitForExit(0)) << "; stderr: " << demo.standardError();
+        const Screenshot shot = demo.capture();
+        shot.savePng(std::string("tumblebox-bad-") + row.name + ".png");
+        if (row.outcome == Outcome::kDraws) {
+            const std::set<std::uint32_t> colours = textureColours(dir.path());
+            EXPECT_GE(modelPixels(shot), kModelPixelsAtLeast) << "the model should show";
+            if (colours.size() == 1) {
+                EXPECT_GE(shadesOf(shot, *colours.begin()), kModelPixelsAtLeast) << "the model should take the colour";
+            } else {
+                EXPECT_GE(coloursShown(shot, colours), kTextureColoursShownAtLeast)
+                    << "the model should show its texture's colours, not white";
+            }
+        }
+        demo.tapKey(XK_Escape);
+        expectEndedWith(demo, 0);
+        EXPECT_EQ(demo.standardError(), "");
+        break;
+    }
+    }
+    EXPECT_EQ(demo.standardOutput(), "");
+}
+
+void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, TumbleboxBadInput, testing::ValuesIn(badInputs()),
+                         [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+// The edits above rely on the chunk tree reading the generated model whole.
+TEST(ModelChunks, WriteTheGeneratedModelBackByteForByte) {
+    const mc::Bytes model = generatedModel();
+    ASSERT_FALSE(model.empty());
+    std::vector<mc::Chunk> chunks = mc::parse(model);
+    EXPECT_EQ(mc::serialise(chunks), model);
+    for (std::uint16_t id : {mc::kVertexList, mc::kFaceList, mc::kUvList}) {
+        EXPECT_NE(mc::find(chunks, {mc::kMain, mc::kEditor, mc::kObject, mc::kTriangleMesh, id}), nullptr) << id;
+    }
+    EXPECT_NE(mc::find(chunks, {mc::kMain, mc::kEditor, mc::kMaterial, mc::kTextureMap, mc::kMapFileName}), nullptr);
+}
+
+}  // namespace
