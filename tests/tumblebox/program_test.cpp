@@ -3,10 +3,12 @@
 #include "ball_physics.h"
 #include "ball_state.h"
 #include "frame_clock.h"
+#include "model_import.h"
 #include "program.h"
 #include "random.h"
 #include "recorder.h"
 
+#include <assimp/cimport.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,7 +39,17 @@ protected:
         doubles::reset();
         initialBall = ballState;
     }
-    void TearDown() override { ballState = initialBall; }
+    void TearDown() override {
+        ballState = initialBall;
+        releaseScene();
+    }
+
+    // Every run imports the model into `scene` and keeps it, as the program
+    // does; a test that runs it again releases the earlier one first.
+    static void releaseScene() {
+        aiReleaseImport(scene);
+        scene = nullptr;
+    }
 
     // The ball as it must stand after the loop's frames stepped `before`
     // by each frame's elapsed time; the extent is the one the run imported.
@@ -84,6 +96,7 @@ TEST_F(TumbleboxLoop, EachFrameStepsTheTicksElapsedSinceTheLastReading) {
         SCOPED_TRACE(c.what);
         doubles::reset();
         ballState = initialBall;
+        releaseScene();
         doubles::queueTicks({c.start});
         doubles::queueTicks(c.frames);
         for (std::size_t i = 1; i < c.frames.size(); ++i) doubles::queueDrain({});
