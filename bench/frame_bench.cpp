@@ -1,7 +1,5 @@
-// Frame costs, in one 640x480 window: a frame of each demo against a bare
-// frame (clear and swap), and tumblebox's renderer as its model grows,
-// beside the same triangles drawn from vertex arrays. Prints tab-separated
-// lines for tools/run-benchmarks.
+// Frame costs in one 640x480 window: each demo's frame against a bare one, and
+// tumblebox's renderer by model size beside vertex arrays; for tools/run-benchmarks.
 #include "frame_rounds.h"
 #include "generated_model.h"
 #include "statistics.h"

@@ -1,6 +1,5 @@
-// The hot pure functions of both demos under Google Benchmark: the ball's
-// physics step, the frame's split into sub-steps, the walker's update and
-// the quaternion product.
+// The hot pure functions of both demos under Google Benchmark: the physics
+// step, the sub-step split, the walker's update and the quaternion product.
 #include "ball_physics.h"
 #include "ball_state.h"
 #include "frame_clock.h"

@@ -1,7 +1,5 @@
-// Times each program from exec to its window being mapped on the X server,
-// and to its first picture there, against a bare program that opens the same
-// window and draws one frame. Prints tab-separated lines for
-// tools/run-benchmarks. Needs DISPLAY; the programs inherit the environment.
+// Times each program from exec to its window and its first picture on the X
+// server, against a bare program with the same window; for tools/run-benchmarks.
 #include "statistics.h"
 
 #include <X11/Xlib.h>
@@ -161,6 +159,8 @@ int parseRuns(int argc, char** argv) {
 }
 }  // namespace
 
+// Needs DISPLAY; the programs inherit this process's environment, so
+// LD_LIBRARY_PATH picks their SDL (this process loads none).
 int main(int argc, char** argv) {
     const int runs = parseRuns(argc, argv);
     Display* x = XOpenDisplay(nullptr);

@@ -1,6 +1,5 @@
-// Runs one demo under a private Xvfb with the real-window harness, keys
-// pressed on a fixed script, and saves a screenshot and a run of frames
-// for tools/make-pictures:   take_pictures tumblebox|spiralgrove OUT_DIR
+// Runs one demo under a private Xvfb on a fixed key script and saves a
+// screenshot and frames 100 ms apart, for tools/make-pictures.
 #include "demo_process.h"
 #include "xvfb_server.h"
 
