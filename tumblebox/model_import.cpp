@@ -16,11 +16,10 @@
 const aiScene* scene = nullptr;
 
 namespace {
-// Shared corners become one vertex, polygons become triangles, and each mesh
-// holds one kind of primitive. Nothing else: no normals are generated, node
-// transforms are not applied and texture coordinates are not flipped.
-constexpr unsigned kImportFlags = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType;
-static_assert(kImportFlags == 0x800A, "the model is drawn and measured as imported with exactly these steps");
+// Nothing else: no normals are generated, node transforms are not applied
+// and texture coordinates are not flipped.
+static_assert(kModelImportFlags == (aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType),
+              "the model is drawn and measured as imported with exactly these steps");
 
 // The first diffuse texture: AI_MATKEY_TEXTURE_DIFFUSE(0).
 constexpr const char* kTextureFileKey = "$tex.file";
@@ -79,7 +78,7 @@ float raiseExtent(float extent, const aiMesh& mesh) {
 }
 
 const aiScene* importModel(const std::string& path) {
-    const aiScene* imported = requireMeshAndMaterial(aiImportFile(path.c_str(), kImportFlags), path);
+    const aiScene* imported = requireMeshAndMaterial(aiImportFile(path.c_str(), kModelImportFlags), path);
     ballState.extent = raiseExtent(ballState.extent, *imported->mMeshes[0]);
     return imported;
 }

@@ -12,6 +12,10 @@ struct aiScene;
 constexpr int kExitModelNotImported = 4;
 constexpr int kExitModelIncomplete = 5;
 
+// The import's post-processing steps: shared corners become one vertex,
+// polygons become triangles, and each mesh holds one kind of primitive.
+constexpr unsigned kModelImportFlags = 0x800A;
+
 // The imported model, held for the whole run and never released. Null until
 // main stores the result of importModel.
 extern const aiScene* scene;
