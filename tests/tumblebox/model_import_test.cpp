@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -284,6 +285,45 @@ TEST_F(UnusableModel, FirstMeshWhoseFacesNameMissingVerticesSaysSoAndExitsWithFi
         EXPECT_EXIT(requireMeshAndMaterial(malformed.get(), "pinchos.3ds"),
                     testing::ExitedWithCode(kExitModelIncomplete), testing::Matcher<const std::string&>(expected));
     }
+}
+
+// Three vertices, and triangles whose last corner names vertex 3, 4, ... up
+// to 3 + kFacesPastTheEnd - 1, none of which the file holds.
+constexpr unsigned kFacesPastTheEnd = 64;
+std::string plyFacesPastTheLastVertex() {
+    std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\n"
+                      "property float x\nproperty float y\nproperty float z\n"
+                      "element face " + std::to_string(kFacesPastTheEnd) +
+                      "\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n";
+    for (unsigned f = 0; f < kFacesPastTheEnd; ++f) ply += "3 0 1 " + std::to_string(3 + f) + "\n";
+    return ply;
+}
+
+// Assimp's PLY importer passes such an index on, and joining identical
+// vertices then looks it up past the end of its own table, so what comes out
+// depends on the heap: often an index far past the vertices. Whatever comes
+// out, importModel must not hand on a first mesh whose faces name vertices
+// it does not hold.
+TEST_F(UnusableModel, FileWhoseFacesNameMissingVerticesIsNeverHandedOn) {
+    constexpr int kHandedOnInRange = 0;
+    constexpr int kHandedOnOutOfRange = 99;
+    const std::string path = dir.writeText("past-the-end.ply", plyFacesPastTheLastVertex());
+    const auto refusedOrInRange = [](int status) {
+        return WIFEXITED(status) &&
+               (WEXITSTATUS(status) == kExitModelIncomplete || WEXITSTATUS(status) == kHandedOnInRange);
+    };
+    EXPECT_EXIT(
+        {
+            scene = importModel(path);  // kept, as the program keeps it
+            const aiMesh& mesh = *scene->mMeshes[0];
+            for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+                for (unsigned c = 0; c < mesh.mFaces[f].mNumIndices; ++c) {
+                    if (mesh.mFaces[f].mIndices[c] >= mesh.mNumVertices) std::exit(kHandedOnOutOfRange);
+                }
+            }
+            std::exit(kHandedOnInRange);
+        },
+        refusedOrInRange, "^(El modelo \"" + path + "\" no tiene mallas o materiales\n)?$");
 }
 
 // Only the first mesh is drawn, so only its faces count; a mesh without
