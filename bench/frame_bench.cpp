@@ -38,6 +38,7 @@ constexpr double kMillisecondsPerSecond = 1e3;
 struct Options {
     int rounds = kDefaultRounds;
     double batchSeconds = kDefaultBatchSeconds;
+    bool frames = true;
     bool modelSizes = true;
 };
 
@@ -51,8 +52,11 @@ Options parseOptions(int argc, char** argv) {
             options.batchSeconds = std::atof(argv[++i]);
         } else if (arg == "--frames-only") {
             options.modelSizes = false;
+        } else if (arg == "--models-only") {
+            options.frames = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--batch-seconds S] [--frames-only]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--batch-seconds S] [--frames-only | --models-only]\n",
+                         argv[0]);
             std::exit(2);
         }
     }
@@ -227,7 +231,7 @@ int main(int argc, char** argv) {
     initGLState();
     setUpDemos();
     std::printf("# SDL\t%s\n# GL\t%s\n", loadedSdl().c_str(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    reportFrames(options);
+    if (options.frames) reportFrames(options);
     if (options.modelSizes) reportModelSizes(options);
     return 0;
 }
