@@ -37,6 +37,13 @@ constexpr const char* kPlyTexturedTriangle =
     "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
     "1 -3 2 0 0\n-0.5 0.5 2.5 1 0\n0 0 0 0 1\n3 0 1 2\n";
 
+// Faces naming vertices the file lacks: Assimp passes such indices on, and
+// the import must refuse them.
+constexpr const char* kPlyFacesPastTheEnd =
+    "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+    "element face 3\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n3 0 1 8\n3 0 1 1000\n";
+
 constexpr const char* kDaeTriangle = R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
   <library_geometries><geometry id="t"><mesh>
@@ -101,6 +108,7 @@ int main(int argc, char** argv) {
         {"any/two-meshes.3ds", k3ds + exported},
         {"any/quad-and-triangle.obj", kObj + std::string(kObjQuadAndTriangle)},
         {"any/textured-triangle.ply", kPly + std::string(kPlyTexturedTriangle)},
+        {"any/faces-past-the-end.ply", kPly + std::string(kPlyFacesPastTheEnd)},
         {"any/scaled-triangle.dae", kDae + std::string(kDaeTriangle)},
     };
     for (const auto& [name, bytes] : seeds) {
