@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -161,7 +162,10 @@ DemoProcess DemoProcess::start(const DemoOptions& options) {
     for (int attempt = 1;; ++attempt) {
         DemoProcess demo;
         if (!demo.launch(options)) return demo;
-        if (demo.waitForWindow(kWindowTimeoutMs)) return demo;
+        if (demo.waitForWindow(kWindowTimeoutMs)) {
+            demo.waitForFirstPicture(kWindowTimeoutMs);
+            return demo;
+        }
         const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == 1 &&
                            demo.standardError().find(kFlakyXvfbStart) != std::string::npos && !options.display.empty();
         if (!flaky || attempt == kStartAttempts) return demo;
@@ -182,6 +186,7 @@ bool DemoProcess::launch(const DemoOptions& options) {
     const std::string outPath = outputDir_ + "/stdout";
     const std::string errPath = outputDir_ + "/stderr";
     const char* programLibraries = std::getenv(kProgramLibraryPathVariable);
+    const char* programPreload = std::getenv(kProgramPreloadVariable);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(options.workDir.c_str()) != 0) _exit(126);
@@ -199,11 +204,23 @@ bool DemoProcess::launch(const DemoOptions& options) {
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         // Only the program loads its libraries from there; this process never loads SDL.
         if (programLibraries && *programLibraries) setenv("LD_LIBRARY_PATH", programLibraries, 1);
+        if (programPreload && *programPreload) setenv("LD_PRELOAD", programPreload, 1);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid_ > 0;
+}
+
+// The window maps before the program has loaded what it draws; on a busy
+// machine that can take seconds. Every frame of both demos shows something
+// on the black background, so the first picture is the first non-black one.
+void DemoProcess::waitForFirstPicture(int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs && stillRunning(); waited += kPollIntervalMs) {
+        const Screenshot shot = capture();
+        if (std::any_of(shot.rgb.begin(), shot.rgb.end(), [](std::uint8_t channel) { return channel != 0; })) return;
+        pauseMs(kPollIntervalMs);
+    }
 }
 
 bool DemoProcess::waitForWindow(int timeoutMs) {

@@ -36,6 +36,10 @@ struct ExitResult {
 // When set, the programs (and only they) are started with this as their
 // LD_LIBRARY_PATH, to run them against another build of SDL 1.2.
 constexpr const char* kProgramLibraryPathVariable = "DEMOS_PROGRAM_LIBRARY_PATH";
+// When set, the programs (and only they) are started with this as their
+// LD_PRELOAD: the sanitizer pass keeps Mesa's driver loaded until the leak
+// check, which otherwise finds the driver's memory with the driver unloaded.
+constexpr const char* kProgramPreloadVariable = "DEMOS_PROGRAM_PRELOAD";
 
 struct DemoOptions {
     std::string program;    // absolute path
@@ -49,8 +53,8 @@ public:
     // Starts the program. On these test servers a start sometimes fails in
     // SDL_Init with "Couldn't open X11 display" through no fault of the
     // program; `start` retries exactly that failure a few times and says so
-    // on standard error. Returns once the window is mapped, or once the
-    // program has ended without one.
+    // on standard error. Returns once the window shows its first picture, or
+    // once the program has ended.
     static DemoProcess start(const DemoOptions& options);
 
     DemoProcess(DemoProcess&& other) noexcept;
@@ -87,6 +91,7 @@ private:
     DemoProcess() = default;
     bool launch(const DemoOptions& options);
     bool waitForWindow(int timeoutMs);
+    void waitForFirstPicture(int timeoutMs);
     void refreshWindow();
     void focus();
 
