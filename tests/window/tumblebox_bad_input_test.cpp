@@ -8,6 +8,7 @@
 #include <FreeImage.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -328,7 +329,9 @@ std::string describe(const ExitResult& result) {
 // A working directory of its own for one row, removed afterwards.
 class RowDir {
 public:
-    explicit RowDir(const std::string& name) : path_(fs::path(testing::TempDir()) / ("tumblebox-bad-" + name)) {
+    // The process id keeps apart the same row run at once in both SDL passes.
+    explicit RowDir(const std::string& name)
+        : path_(fs::path(testing::TempDir()) / ("tumblebox-bad-" + name + "-" + std::to_string(getpid()))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
