@@ -1,0 +1,221 @@
+// Both programs stopped for five seconds (SIGSTOP) and let go again
+// (SIGCONT): they catch up on the lost time and go on drawing and answering keys.
+#include "demo_process.h"
+#include "xvfb_server.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kExitTimeoutMs = 15000;
+constexpr int kFirstFramesMs = 1500;
+constexpr int kStoppedMs = 5000;
+// After SIGCONT the first frame covers the whole stop; give it and a few
+// more time to reach the screen.
+constexpr int kCatchUpMs = 1000;
+constexpr int kHoldMs = 700;
+constexpr int kPollMs = 50;
+constexpr int kRedrawWaitMs = 3000;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+// Unlit, flat colours reach the screen within this of themselves, per channel.
+constexpr int kColourTolerance = 24;
+
+class TimeFaults : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
+
+    static DemoProcess startDemo(const char* program) {
+        DemoOptions options;
+        options.program = program;
+        options.workDir = DEMOS_RUN_DIR;
+        options.display = server->display();
+        return DemoProcess::start(options);
+    }
+
+    // Runs the program, stops it for kStoppedMs and lets it go again.
+    static void stopAndContinue(DemoProcess& demo) {
+        ASSERT_EQ(kill(demo.pid(), SIGSTOP), 0);
+        pauseMs(kStoppedMs);
+        ASSERT_TRUE(demo.stillRunning()) << "the program ended while it was stopped";
+        ASSERT_EQ(kill(demo.pid(), SIGCONT), 0);
+        pauseMs(kCatchUpMs);
+        ASSERT_TRUE(demo.stillRunning()) << "the program ended after it was let go: " << demo.standardError();
+    }
+
+    static void escapeEndsWithZero(DemoProcess& demo) {
+        demo.tapKey(XK_Escape);
+        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
+        EXPECT_EQ(result.status, 0) << demo.standardError();
+    }
+
+    static std::unique_ptr<XvfbServer> server;
+};
+std::unique_ptr<XvfbServer> TimeFaults::server;
+
+// True once a capture differs from `shot`, false if none does in `ms`.
+bool changesWithin(DemoProcess& demo, const Screenshot& shot, int ms) {
+    for (int waited = 0; waited < ms; waited += kPollMs) {
+        if (demo.capture().countDifferent(shot, 0) > 0) return true;
+        pauseMs(kPollMs);
+    }
+    return false;
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(difference) > kColourTolerance) return false;
+    }
+    return true;
+}
+
+// --- tumblebox -------------------------------------------------------------
+
+// The white floor seen from the camera covers about 42 000 pixels; the
+// model, neither white nor black, 30 to 50 pixels across.
+constexpr int kFloorPixelsAtLeast = 30000;
+constexpr int kModelPixelsAtLeast = 300;
+// Space throws the model from the start point, which lands here on screen.
+constexpr double kStartX = 320.0;  // pixels
+constexpr double kStartY = 219.0;
+constexpr double kNearStartPx = 40.0;
+
+// The pixels of one thing on screen: the model, or one tree.
+struct PixelPatch {
+    int pixels = 0;
+    double x = 0.0;  // centre, pixels
+    double y = 0.0;
+};
+
+PixelPatch findModel(const Screenshot& shot) {
+    PixelPatch model;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t colour = shot.pixel(x, y);
+            if (near(colour, kWhite) || near(colour, kBlack)) continue;
+            ++model.pixels;
+            model.x += x;
+            model.y += y;
+        }
+    }
+    if (model.pixels > 0) {
+        model.x /= model.pixels;
+        model.y /= model.pixels;
+    }
+    return model;
+}
+
+std::string describe(const PixelPatch& model) {
+    return std::to_string(model.pixels) + " model pixels centred at (" + std::to_string(model.x) + ", " +
+           std::to_string(model.y) + ")";
+}
+
+TEST_F(TimeFaults, TumbleboxStoppedFiveSecondsGoesOnWithTheModelInThePen) {
+    DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM);
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+    pauseMs(kFirstFramesMs);
+    stopAndContinue(demo);
+    if (HasFatalFailure()) return;
+
+    // Fifty sub-steps of the stop later, the model is still in the pen.
+    const Screenshot resumed = demo.capture();
+    EXPECT_GE(resumed.countNear(kWhite, kColourTolerance), kFloorPixelsAtLeast) << "the floor should still show";
+    const PixelPatch model = findModel(resumed);
+    EXPECT_GE(model.pixels, kModelPixelsAtLeast) << describe(model);
+
+    // And it still draws and hears keys: space brings the model back to the
+    // start point, wherever it lies.
+    demo.tapKey(XK_space);
+    Screenshot thrown = demo.capture();
+    for (int waited = 0; waited < kRedrawWaitMs; waited += kPollMs) {
+        const PixelPatch seen = findModel(thrown);
+        if (seen.pixels >= kModelPixelsAtLeast && std::hypot(seen.x - kStartX, seen.y - kStartY) < kNearStartPx) break;
+        pauseMs(kPollMs);
+        thrown = demo.capture();
+    }
+    const PixelPatch back = findModel(thrown);
+    EXPECT_LT(std::hypot(back.x - kStartX, back.y - kStartY), kNearStartPx) << describe(back);
+    EXPECT_GE(thrown.countDifferent(resumed, kColourTolerance), kModelPixelsAtLeast / 2) << "the picture should change";
+    escapeEndsWithZero(demo);
+}
+
+// --- spiralgrove -----------------------------------------------------------
+
+constexpr int kLargeTreePx = 300;         // smaller trees give noisy centres
+constexpr double kLeftTheViewPx = 1000.0;
+constexpr double kTurnedPx = 15.0;        // the median tree moves further when turning
+constexpr int kColoursAtLeast = 20;
+
+// Every tree is flat in a colour of its own; the left-right centre of each
+// colour follows its tree, and the twist hardly moves it.
+std::map<std::uint32_t, PixelPatch> treeCentres(const Screenshot& shot) {
+    std::map<std::uint32_t, PixelPatch> centres;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t colour = shot.pixel(x, y);
+            if (colour == kBlack) continue;
+            PixelPatch& centre = centres[colour];
+            centre.x += x;
+            ++centre.pixels;
+        }
+    }
+    for (auto& [colour, centre] : centres) centre.x /= centre.pixels;
+    return centres;
+}
+
+// The median sideways move of the large trees of `before`; a tree that left
+// the view counts as moved far.
+double medianTreeShift(const Screenshot& before, const Screenshot& after) {
+    const auto first = treeCentres(before);
+    const auto second = treeCentres(after);
+    std::vector<double> shifts;
+    for (const auto& [colour, centre] : first) {
+        if (centre.pixels < kLargeTreePx) continue;
+        const auto seen = second.find(colour);
+        shifts.push_back(seen == second.end() ? kLeftTheViewPx : std::fabs(seen->second.x - centre.x));
+    }
+    if (shifts.empty()) return 0.0;
+    std::nth_element(shifts.begin(), shifts.begin() + shifts.size() / 2, shifts.end());
+    return shifts[shifts.size() / 2];
+}
+
+TEST_F(TimeFaults, SpiralgroveStoppedFiveSecondsGoesOnShowingTreesAndTurning) {
+    DemoProcess demo = startDemo(SPIRALGROVE_PROGRAM);
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+    pauseMs(kFirstFramesMs);
+    stopAndContinue(demo);
+    if (HasFatalFailure()) return;
+
+    // The trees still stand, in their many colours, and still twist. How
+    // much of the sky the nearest trees hide depends on the twist, and while
+    // one fills the upper view only the untwisted lowest stages show.
+    const Screenshot resumed = demo.capture();
+    const int pixels = resumed.width * resumed.height;
+    EXPECT_GT(pixels - resumed.countNear(kBlack, 0), pixels / 50) << "trees should cover part of the view";
+    EXPECT_GE(static_cast<int>(treeCentres(resumed).size()), kColoursAtLeast);
+    EXPECT_TRUE(changesWithin(demo, resumed, kRedrawWaitMs)) << "the twist should go on";
+
+    // An arrow key still turns the view.
+    const Screenshot before = demo.capture();
+    demo.pressKey(XK_Left);
+    pauseMs(kHoldMs);
+    demo.releaseKey(XK_Left);
+    pauseMs(kPollMs * 2);
+    EXPECT_GT(medianTreeShift(before, demo.capture()), kTurnedPx) << "the left arrow should turn the view";
+    escapeEndsWithZero(demo);
+}
+}  // namespace
