@@ -28,8 +28,9 @@ constexpr int kLongestPauseMs = 40;  // between two key events
 constexpr double kWarmUpSeconds = 10.0;
 // ...and the first minute sets the plateau the rest of the storm must keep to.
 constexpr double kPlateauEndSeconds = 60.0;
-// Above the allocator's noise; a leak of 64 bytes a frame passes it within a
-// minute at 600 frames a second.
+// Above the allocator's noise; a leak of a hundred bytes a frame (seen: a
+// program under the storm draws some 500 frames a second) passes it within
+// a minute.
 constexpr long kSlackKiB = 2048;
 // glibc's default threshold for blocks it maps on their own, fixed.
 constexpr const char* kFixedMmapThreshold = "glibc.malloc.mmap_threshold=131072";
