@@ -60,7 +60,7 @@ struct MemoryFigures {
     long laterKiB = 0;        // the largest sample after the plateau
     long endKiB = 0;
 
-    explicit MemoryFigures(const std::vector<MemorySample>& samples, double stormLength) {
+    MemoryFigures(const std::vector<MemorySample>& samples, double stormLength) {
         const double plateauEnd = std::min(kPlateauEndSeconds, stormLength / 2);
         const double warmUp = std::min(kWarmUpSeconds, plateauEnd / 2);
         startKiB = samples.front().kib;

@@ -45,7 +45,7 @@ protected:
         return DemoProcess::start(options);
     }
 
-    // Runs the program, stops it for kStoppedMs and lets it go again.
+    // Stops the running program for kStoppedMs and lets it go again.
     static void stopAndContinue(DemoProcess& demo) {
         ASSERT_EQ(kill(demo.pid(), SIGSTOP), 0);
         pauseMs(kStoppedMs);
