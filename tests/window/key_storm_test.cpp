@@ -1,8 +1,7 @@
 // Each program under a storm of random presses and releases of its keys for
 // DEMOS_STORM_SECONDS (two minutes unless set): it lives through it, its
 // resident memory stops growing after the first seconds, and Escape ends it.
-#include "demo_process.h"
-#include "xvfb_server.h"
+#include "demo_window_test.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@
 namespace {
 constexpr const char* kStormSecondsVariable = "DEMOS_STORM_SECONDS";
 constexpr int kDefaultStormSeconds = 120;
-constexpr int kExitTimeoutMs = 15000;
 constexpr int kFirstFramesMs = 1000;
 constexpr int kSampleEveryMs = 1000;
 constexpr int kLongestPauseMs = 40;  // between two key events
@@ -100,24 +98,15 @@ struct Storm {
     std::vector<std::pair<unsigned long, unsigned long>> together;
 };
 
-class KeyStorm : public testing::Test {
+class KeyStorm : public DemoWindowTest {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
-
-    static DemoProcess startDemo(const char* program) {
-        DemoOptions options;
-        options.program = program;
-        options.workDir = DEMOS_RUN_DIR;
-        options.display = server->display();
+    static DemoProcess startStorm(const char* program) {
         // Mesa draws through blocks of half a MiB that it frees and takes
         // anew. Once glibc has raised its mmap threshold above them they
         // come from the heap, which then ratchets up by whole blocks now and
         // then (seen: 10 MiB in four minutes, then flat). A fixed threshold
         // maps and unmaps them, so resident memory follows what is live.
-        options.env = {{"GLIBC_TUNABLES", kFixedMmapThreshold}};
-        return DemoProcess::start(options);
+        return startDemo(program, DEMOS_RUN_DIR, {{"GLIBC_TUNABLES", kFixedMmapThreshold}});
     }
 
     // Plays random presses and releases of the storm's keys for `seconds`,
@@ -160,7 +149,7 @@ protected:
     // Starts the program, plays the storm on it and checks its memory;
     // returns the program, still running, for the test to finish.
     static DemoProcess weather(const Storm& storm) {
-        DemoProcess demo = startDemo(storm.program);
+        DemoProcess demo = startStorm(storm.program);
         EXPECT_TRUE(demo.hasWindow()) << demo.standardError();
         if (!demo.hasWindow()) return demo;
         pauseMs(kFirstFramesMs);
@@ -177,14 +166,9 @@ protected:
 
     static void escapeEndsWithZero(DemoProcess& demo) {
         demo.tapKey(XK_Escape);
-        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
-        EXPECT_EQ(result.status, 0) << demo.standardError();
+        expectCleanExit(demo);
     }
-
-    static std::unique_ptr<XvfbServer> server;
 };
-std::unique_ptr<XvfbServer> KeyStorm::server;
 
 // Space throws the model again, most often; the rest are keys tumblebox
 // must ignore.

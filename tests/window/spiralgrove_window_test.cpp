@@ -1,7 +1,6 @@
 // spiralgrove as a user meets it: coloured trees on black in a real window
 // under Xvfb, walking and turning with real arrow keys, and every way out.
-#include "demo_process.h"
-#include "xvfb_server.h"
+#include "demo_window_test.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -15,34 +14,14 @@
 #include <vector>
 
 namespace {
-constexpr int kExitTimeoutMs = 15000;
 constexpr int kFirstFramesMs = 1500;
 constexpr int kHoldMs = 700;
 constexpr std::uint32_t kBlack = 0x000000;
 
-class SpiralgroveWindow : public testing::Test {
+class SpiralgroveWindow : public DemoWindowTest {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
-
-    DemoProcess startDemo() {
-        DemoOptions options;
-        options.program = SPIRALGROVE_PROGRAM;
-        options.workDir = DEMOS_RUN_DIR;
-        options.display = server->display();
-        return DemoProcess::start(options);
-    }
-
-    static void expectCleanExit(DemoProcess& demo) {
-        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
-        EXPECT_EQ(result.status, 0) << demo.standardError();
-    }
-
-    static std::unique_ptr<XvfbServer> server;
+    static DemoProcess startSpiralgrove() { return startDemo(SPIRALGROVE_PROGRAM); }
 };
-std::unique_ptr<XvfbServer> SpiralgroveWindow::server;
 
 int distinctColours(const Screenshot& shot) {
     std::set<std::uint32_t> colours;
@@ -53,7 +32,7 @@ int distinctColours(const Screenshot& shot) {
 }
 
 TEST_F(SpiralgroveWindow, ShowsColouredTreesOnBlack) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startSpiralgrove();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
     const Screenshot shot = demo.capture();
@@ -126,7 +105,7 @@ TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {
         unsigned long keysym;
     };
     const Key keys[] = {{"up", XK_Up}, {"down", XK_Down}, {"left", XK_Left}, {"right", XK_Right}};
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startSpiralgrove();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
 
@@ -154,7 +133,7 @@ TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {
 }
 
 TEST_F(SpiralgroveWindow, EscapeDownAloneEndsWithZero) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startSpiralgrove();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
     demo.pressKey(XK_Escape);
@@ -163,7 +142,7 @@ TEST_F(SpiralgroveWindow, EscapeDownAloneEndsWithZero) {
 }
 
 TEST_F(SpiralgroveWindow, EscapeUpAloneEndsWithZero) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startSpiralgrove();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
     demo.pressKeyElsewhere(XK_Escape);
@@ -183,7 +162,7 @@ TEST_F(SpiralgroveWindow, EscapeUpAloneEndsWithZero) {
 }
 
 TEST_F(SpiralgroveWindow, CloseRequestEndsWithZero) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startSpiralgrove();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
     demo.requestClose();

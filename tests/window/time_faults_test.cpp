@@ -1,7 +1,6 @@
 // Both programs stopped for five seconds (SIGSTOP) and let go again
 // (SIGCONT): they catch up on the lost time and go on drawing and answering keys.
-#include "demo_process.h"
-#include "xvfb_server.h"
+#include "demo_window_test.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@
 #include <vector>
 
 namespace {
-constexpr int kExitTimeoutMs = 15000;
 constexpr int kFirstFramesMs = 1500;
 constexpr int kStoppedMs = 5000;
 // After SIGCONT the first frame covers the whole stop; give it and a few
@@ -31,20 +29,8 @@ constexpr std::uint32_t kBlack = 0x000000;
 // Unlit, flat colours reach the screen within this of themselves, per channel.
 constexpr int kColourTolerance = 24;
 
-class TimeFaults : public testing::Test {
+class TimeFaults : public DemoWindowTest {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
-
-    static DemoProcess startDemo(const char* program) {
-        DemoOptions options;
-        options.program = program;
-        options.workDir = DEMOS_RUN_DIR;
-        options.display = server->display();
-        return DemoProcess::start(options);
-    }
-
     // Stops the running program for kStoppedMs and lets it go again.
     static void stopAndContinue(DemoProcess& demo) {
         ASSERT_EQ(kill(demo.pid(), SIGSTOP), 0);
@@ -57,14 +43,9 @@ protected:
 
     static void escapeEndsWithZero(DemoProcess& demo) {
         demo.tapKey(XK_Escape);
-        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
-        EXPECT_EQ(result.status, 0) << demo.standardError();
+        expectCleanExit(demo);
     }
-
-    static std::unique_ptr<XvfbServer> server;
 };
-std::unique_ptr<XvfbServer> TimeFaults::server;
 
 // True once a capture differs from `shot`, false if none does in `ms`.
 bool changesWithin(DemoProcess& demo, const Screenshot& shot, int ms) {

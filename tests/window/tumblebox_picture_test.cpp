@@ -1,9 +1,8 @@
 // What tumblebox shows in a real window under Xvfb: the white floor seen from
 // a corner of the pen, the textured model moving over it, the model thrown
 // again by space, and the end of a run without its model or texture.
-#include "demo_process.h"
+#include "demo_window_test.h"
 #include "pincho_atlas.h"
-#include "xvfb_server.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -18,7 +17,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr int kExitTimeoutMs = 15000;
 constexpr int kFirstFramesMs = 700;
 constexpr int kMovingMs = 300;
 constexpr int kThrowWaitMs = 3000;
@@ -101,32 +99,15 @@ int regionsShown(const Screenshot& shot) {
     return shown;
 }
 
-class TumbleboxPicture : public testing::Test {
+class TumbleboxPicture : public DemoWindowTest {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
-
-    DemoProcess startDemo(const std::string& workDir = DEMOS_RUN_DIR) {
-        DemoOptions options;
-        options.program = TUMBLEBOX_PROGRAM;
-        options.workDir = workDir;
-        options.display = server->display();
-        return DemoProcess::start(options);
+    static DemoProcess startTumblebox(const std::string& workDir = DEMOS_RUN_DIR) {
+        return startDemo(TUMBLEBOX_PROGRAM, workDir);
     }
-
-    static void expectCleanExit(DemoProcess& demo) {
-        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
-        EXPECT_EQ(result.status, 0) << demo.standardError();
-    }
-
-    static std::unique_ptr<XvfbServer> server;
 };
-std::unique_ptr<XvfbServer> TumbleboxPicture::server;
 
 TEST_F(TumbleboxPicture, ShowsTheWhiteFloorAndTheTexturedModel) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startTumblebox();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
     const Screenshot shot = demo.capture();
@@ -150,7 +131,7 @@ TEST_F(TumbleboxPicture, ShowsTheWhiteFloorAndTheTexturedModel) {
 }
 
 TEST_F(TumbleboxPicture, PictureChangesAsTheModelMoves) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startTumblebox();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kFirstFramesMs);
     const Screenshot first = demo.capture();
@@ -184,7 +165,7 @@ Screenshot captureUntil(DemoProcess& demo, Wanted wanted, int timeoutMs) {
 // Space puts the model back at the start point, wherever the first throw
 // has carried it, and the next frames show it there.
 TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
-    DemoProcess demo = startDemo();
+    DemoProcess demo = startTumblebox();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     // The first throw carries it towards a wall, far from the start.
     const Screenshot away = captureUntil(
@@ -230,7 +211,7 @@ private:
 
 TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
     const EmptyRunDir dir("tumblebox-without-model");
-    DemoProcess demo = startDemo(dir.path().string());
+    DemoProcess demo = startTumblebox(dir.path().string());
     const ExitResult result = demo.waitForExit(kExitTimeoutMs);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 4);
@@ -245,7 +226,7 @@ TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
 TEST_F(TumbleboxPicture, WithoutItsTextureExitsWithTwoAndNoMessage) {
     const EmptyRunDir dir("tumblebox-without-texture");
     fs::copy_file(fs::path(DEMOS_RUN_DIR) / "pinchos.3ds", dir.path() / "pinchos.3ds");
-    DemoProcess demo = startDemo(dir.path().string());
+    DemoProcess demo = startTumblebox(dir.path().string());
     const ExitResult result = demo.waitForExit(kExitTimeoutMs);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 2);

@@ -1,8 +1,7 @@
 // tumblebox as a user meets it: a real window under Xvfb, real keys, a real
 // close request, and the start-up failures of a machine without a display
 // or without OpenGL.
-#include "demo_process.h"
-#include "xvfb_server.h"
+#include "demo_window_test.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -21,15 +20,7 @@ DemoOptions tumbleboxOn(const std::string& display) {
     return options;
 }
 
-class TumbleboxWindow : public testing::Test {
-protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
-
-    static std::unique_ptr<XvfbServer> server;
-};
-std::unique_ptr<XvfbServer> TumbleboxWindow::server;
+class TumbleboxWindow : public DemoWindowTest {};
 
 TEST_F(TumbleboxWindow, EscapeEndsTheProgramWithZero) {
     DemoProcess demo = DemoProcess::start(tumbleboxOn(server->display()));
