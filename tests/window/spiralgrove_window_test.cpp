@@ -16,6 +16,8 @@
 namespace {
 constexpr int kFirstFramesMs = 1500;
 constexpr int kHoldMs = 700;
+constexpr int kLongestHoldMs = 10000;
+constexpr int kPollMs = 100;
 constexpr std::uint32_t kBlack = 0x000000;
 
 class SpiralgroveWindow : public DemoWindowTest {
@@ -117,12 +119,19 @@ TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {
 
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
+        // On a busy machine one frame can outlast the hold, and a press and
+        // its release handled in the same frame cancel: the key stays down
+        // until the view has moved, or for kLongestHoldMs.
         const Screenshot before = demo.capture();
         demo.pressKey(key.keysym);
         pauseMs(kHoldMs);
+        Screenshot after = demo.capture();
+        for (int held = kHoldMs; held < kLongestHoldMs && medianTreeShift(before, after) <= kMovedPixels;
+             held += kPollMs) {
+            pauseMs(kPollMs);
+            after = demo.capture();
+        }
         demo.releaseKey(key.keysym);
-        pauseMs(100);
-        const Screenshot after = demo.capture();
         after.savePng(std::string("spiralgrove-after-") + key.name + ".png");
         const double shift = medianTreeShift(before, after);
         EXPECT_GT(shift, kMovedPixels);
