@@ -1,6 +1,7 @@
 // spiralgrove as a user meets it: coloured trees on black in a real window
 // under Xvfb, walking and turning with real arrow keys, and every way out.
 #include "demo_window_test.h"
+#include "screen_probes.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ constexpr int kFirstFramesMs = 1500;
 constexpr int kHoldMs = 700;
 constexpr int kLongestHoldMs = 10000;
 constexpr int kPollMs = 100;
-constexpr std::uint32_t kBlack = 0x000000;
 
 class SpiralgroveWindow : public DemoWindowTest {
 protected:
@@ -47,56 +47,6 @@ TEST_F(SpiralgroveWindow, ShowsColouredTreesOnBlack) {
     EXPECT_GE(distinctColours(shot), 20) << "trees come in many colours";
     demo.tapKey(XK_Escape);
     expectCleanExit(demo);
-}
-
-// Every tree is drawn flat in its own colour, so the centre of each colour's
-// pixels follows a tree across the screen. The twist turns each triangle
-// about its tree's own vertical axis: that changes how much of each
-// triangle shows, and so the centre's height, but hardly its left-right
-// place. Walking and turning move that a long way.
-struct Centre {
-    double x = 0;
-    double y = 0;
-    int pixels = 0;
-};
-
-std::map<std::uint32_t, Centre> treeCentres(const Screenshot& shot) {
-    std::map<std::uint32_t, Centre> centres;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint32_t colour = shot.pixel(x, y);
-            if (colour == kBlack) continue;
-            Centre& centre = centres[colour];
-            centre.x += x;
-            centre.y += y;
-            ++centre.pixels;
-        }
-    }
-    for (auto& [colour, centre] : centres) {
-        centre.x /= centre.pixels;
-        centre.y /= centre.pixels;
-    }
-    return centres;
-}
-
-// The median distance, in pixels, that the trees seen in both shots moved
-// sideways.
-// A tree that left the view counts as having moved far.
-double medianTreeShift(const Screenshot& before, const Screenshot& after) {
-    constexpr int kLargeTree = 300;  // pixels: small trees give noisy centres
-    constexpr double kLeftTheView = 1000.0;
-    const auto first = treeCentres(before);
-    const auto second = treeCentres(after);
-    std::vector<double> shifts;
-    for (const auto& [colour, centre] : first) {
-        if (centre.pixels < kLargeTree) continue;
-        const auto seen = second.find(colour);
-        shifts.push_back(seen == second.end() ? kLeftTheView
-                                              : std::abs(seen->second.x - centre.x));
-    }
-    if (shifts.empty()) return 0.0;
-    std::sort(shifts.begin(), shifts.end());
-    return shifts[shifts.size() / 2];
 }
 
 TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {

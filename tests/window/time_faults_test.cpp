@@ -1,6 +1,7 @@
 // Both programs stopped for five seconds (SIGSTOP) and let go again
 // (SIGCONT): they catch up on the lost time and go on drawing and answering keys.
 #include "demo_window_test.h"
+#include "screen_probes.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -23,11 +24,6 @@ constexpr int kCatchUpMs = 1000;
 constexpr int kHoldMs = 700;
 constexpr int kPollMs = 50;
 constexpr int kRedrawWaitMs = 3000;
-
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
-// Unlit, flat colours reach the screen within this of themselves, per channel.
-constexpr int kColourTolerance = 24;
 
 class TimeFaults : public DemoWindowTest {
 protected:
@@ -56,14 +52,6 @@ bool changesWithin(DemoProcess& demo, const Screenshot& shot, int ms) {
     return false;
 }
 
-bool near(std::uint32_t a, std::uint32_t b) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(difference) > kColourTolerance) return false;
-    }
-    return true;
-}
-
 // --- tumblebox -------------------------------------------------------------
 
 // The white floor seen from the camera covers about 42 000 pixels; the
@@ -74,36 +62,6 @@ constexpr int kModelPixelsAtLeast = 300;
 constexpr double kStartX = 320.0;  // pixels
 constexpr double kStartY = 219.0;
 constexpr double kNearStartPx = 40.0;
-
-// The pixels of one thing on screen: the model, or one tree.
-struct PixelPatch {
-    int pixels = 0;
-    double x = 0.0;  // centre, pixels
-    double y = 0.0;
-};
-
-PixelPatch findModel(const Screenshot& shot) {
-    PixelPatch model;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint32_t colour = shot.pixel(x, y);
-            if (near(colour, kWhite) || near(colour, kBlack)) continue;
-            ++model.pixels;
-            model.x += x;
-            model.y += y;
-        }
-    }
-    if (model.pixels > 0) {
-        model.x /= model.pixels;
-        model.y /= model.pixels;
-    }
-    return model;
-}
-
-std::string describe(const PixelPatch& model) {
-    return std::to_string(model.pixels) + " model pixels centred at (" + std::to_string(model.x) + ", " +
-           std::to_string(model.y) + ")";
-}
 
 TEST_F(TimeFaults, TumbleboxStoppedFiveSecondsGoesOnWithTheModelInThePen) {
     DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM);
@@ -136,43 +94,8 @@ TEST_F(TimeFaults, TumbleboxStoppedFiveSecondsGoesOnWithTheModelInThePen) {
 
 // --- spiralgrove -----------------------------------------------------------
 
-constexpr int kLargeTreePx = 300;         // smaller trees give noisy centres
-constexpr double kLeftTheViewPx = 1000.0;
 constexpr double kTurnedPx = 15.0;        // the median tree moves further when turning
 constexpr int kColoursAtLeast = 20;
-
-// Every tree is flat in a colour of its own; the left-right centre of each
-// colour follows its tree, and the twist hardly moves it.
-std::map<std::uint32_t, PixelPatch> treeCentres(const Screenshot& shot) {
-    std::map<std::uint32_t, PixelPatch> centres;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint32_t colour = shot.pixel(x, y);
-            if (colour == kBlack) continue;
-            PixelPatch& centre = centres[colour];
-            centre.x += x;
-            ++centre.pixels;
-        }
-    }
-    for (auto& [colour, centre] : centres) centre.x /= centre.pixels;
-    return centres;
-}
-
-// The median sideways move of the large trees of `before`; a tree that left
-// the view counts as moved far.
-double medianTreeShift(const Screenshot& before, const Screenshot& after) {
-    const auto first = treeCentres(before);
-    const auto second = treeCentres(after);
-    std::vector<double> shifts;
-    for (const auto& [colour, centre] : first) {
-        if (centre.pixels < kLargeTreePx) continue;
-        const auto seen = second.find(colour);
-        shifts.push_back(seen == second.end() ? kLeftTheViewPx : std::fabs(seen->second.x - centre.x));
-    }
-    if (shifts.empty()) return 0.0;
-    std::nth_element(shifts.begin(), shifts.begin() + shifts.size() / 2, shifts.end());
-    return shifts[shifts.size() / 2];
-}
 
 TEST_F(TimeFaults, SpiralgroveStoppedFiveSecondsGoesOnShowingTreesAndTurning) {
     DemoProcess demo = startDemo(SPIRALGROVE_PROGRAM);

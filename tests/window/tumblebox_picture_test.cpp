@@ -2,6 +2,7 @@
 // a corner of the pen, the textured model moving over it, the model thrown
 // again by space, and the end of a run without its model or texture.
 #include "demo_window_test.h"
+#include "screen_probes.h"
 #include "pincho_atlas.h"
 
 #include <X11/keysym.h>
@@ -25,11 +26,6 @@ constexpr int kThrowWaitMs = 3000;
 constexpr int kRethrowShowsMs = 1000;
 constexpr int kPollMs = 20;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
-// Unlit, flat colours reach the screen within this of themselves, per channel.
-constexpr int kColourTolerance = 24;
-
 // The floor seen from (-17, 10, -17) with the 45-degree perspective: a
 // diamond with corners at (100, 240), (320, 177), (540, 240), (320, 370),
 // about 42 000 pixels of the 640 x 480 window.
@@ -50,45 +46,7 @@ std::uint32_t packed(pinchos::Rgb colour) {
     return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
 }
 
-bool near(std::uint32_t a, std::uint32_t b) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(difference) > kColourTolerance) return false;
-    }
-    return true;
-}
-
-// The model's pixels are those that are neither floor nor background.
-struct ModelOnScreen {
-    int pixels = 0;
-    double x = 0.0;  // centre, pixels
-    double y = 0.0;
-};
-
-ModelOnScreen findModel(const Screenshot& shot) {
-    ModelOnScreen model;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint32_t colour = shot.pixel(x, y);
-            if (near(colour, kWhite) || near(colour, kBlack)) continue;
-            ++model.pixels;
-            model.x += x;
-            model.y += y;
-        }
-    }
-    if (model.pixels > 0) {
-        model.x /= model.pixels;
-        model.y /= model.pixels;
-    }
-    return model;
-}
-
-double distanceFromStart(const ModelOnScreen& model) { return std::hypot(model.x - kStartX, model.y - kStartY); }
-
-std::string describe(const ModelOnScreen& model) {
-    return std::to_string(model.pixels) + " pixels centred at (" + std::to_string(model.x) + ", " +
-           std::to_string(model.y) + ")";
-}
+double distanceFromStart(const PixelPatch& model) { return std::hypot(model.x - kStartX, model.y - kStartY); }
 
 // The texture's painted regions that show on the screen.
 int regionsShown(const Screenshot& shot) {
@@ -122,7 +80,7 @@ TEST_F(TumbleboxPicture, ShowsTheWhiteFloorAndTheTexturedModel) {
     EXPECT_EQ(shot.pixel(320, 355), kWhite);
     EXPECT_EQ(shot.pixel(320, 185), kWhite);
 
-    const ModelOnScreen model = findModel(shot);
+    const PixelPatch model = findModel(shot);
     EXPECT_GE(model.pixels, kModelPixelsAtLeast) << describe(model);
     EXPECT_GE(regionsShown(shot), 2) << "the model should show the texture's colours, not one flat colour";
 
@@ -141,8 +99,8 @@ TEST_F(TumbleboxPicture, PictureChangesAsTheModelMoves) {
     later.savePng("tumblebox-moving-2.png");
 
     EXPECT_GE(later.countDifferent(first, kColourTolerance), kModelPixelsAtLeast / 2);
-    const ModelOnScreen before = findModel(first);
-    const ModelOnScreen after = findModel(later);
+    const PixelPatch before = findModel(first);
+    const PixelPatch after = findModel(later);
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 2.0)
         << "from " << describe(before) << " to " << describe(after);
 
@@ -170,7 +128,7 @@ TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
     // The first throw carries it towards a wall, far from the start.
     const Screenshot away = captureUntil(
         demo,
-        [](const ModelOnScreen& model) {
+        [](const PixelPatch& model) {
             return model.pixels >= kModelPixelsAtLeast && distanceFromStart(model) > kFarFromStartPx;
         },
         kThrowWaitMs);
@@ -179,9 +137,9 @@ TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
 
     demo.tapKey(XK_space);
     const Screenshot back = captureUntil(
-        demo, [](const ModelOnScreen& model) { return distanceFromStart(model) < kNearStartPx; }, kRethrowShowsMs);
+        demo, [](const PixelPatch& model) { return distanceFromStart(model) < kNearStartPx; }, kRethrowShowsMs);
     back.savePng("tumblebox-after-space.png");
-    const ModelOnScreen model = findModel(back);
+    const PixelPatch model = findModel(back);
     EXPECT_LT(distanceFromStart(model), kNearStartPx) << describe(model);
     EXPECT_GE(model.pixels, kModelPixelsAtLeast) << describe(model);
     EXPECT_GE(back.countDifferent(away, kColourTolerance), kModelPixelsAtLeast) << "the picture should change";
