@@ -53,6 +53,21 @@ inline PixelPatch findModel(const Screenshot& shot) {
     return model;
 }
 
+// tumblebox seen from its camera: the floor is a diamond of about 42 000
+// pixels with corners at (100, 240), (320, 177), (540, 240), (320, 370); the
+// model, about two units across, covers 30 to 50 pixels each way.
+constexpr int kFloorPixelsAtLeast = 30000;
+constexpr int kModelPixelsAtLeast = 300;
+// The start point (0, 1, 0) lands here on the screen, in pixels, and the
+// model's centre lies this close to it in the first tenth of a throw.
+constexpr double kStartX = 320.0;
+constexpr double kStartY = 219.0;
+constexpr double kNearStartPx = 40.0;
+
+inline double distanceFromStart(const PixelPatch& model) {
+    return std::hypot(model.x - kStartX, model.y - kStartY);
+}
+
 inline std::string describe(const PixelPatch& model) {
     return std::to_string(model.pixels) + " pixels centred at (" + std::to_string(model.x) + ", " +
            std::to_string(model.y) + ")";

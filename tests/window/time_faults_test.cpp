@@ -54,15 +54,6 @@ bool changesWithin(DemoProcess& demo, const Screenshot& shot, int ms) {
 
 // --- tumblebox -------------------------------------------------------------
 
-// The white floor seen from the camera covers about 42 000 pixels; the
-// model, neither white nor black, 30 to 50 pixels across.
-constexpr int kFloorPixelsAtLeast = 30000;
-constexpr int kModelPixelsAtLeast = 300;
-// Space throws the model from the start point, which lands here on screen.
-constexpr double kStartX = 320.0;  // pixels
-constexpr double kStartY = 219.0;
-constexpr double kNearStartPx = 40.0;
-
 TEST_F(TimeFaults, TumbleboxStoppedFiveSecondsGoesOnWithTheModelInThePen) {
     DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM);
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
@@ -82,12 +73,12 @@ TEST_F(TimeFaults, TumbleboxStoppedFiveSecondsGoesOnWithTheModelInThePen) {
     Screenshot thrown = demo.capture();
     for (int waited = 0; waited < kRedrawWaitMs; waited += kPollMs) {
         const PixelPatch seen = findModel(thrown);
-        if (seen.pixels >= kModelPixelsAtLeast && std::hypot(seen.x - kStartX, seen.y - kStartY) < kNearStartPx) break;
+        if (seen.pixels >= kModelPixelsAtLeast && distanceFromStart(seen) < kNearStartPx) break;
         pauseMs(kPollMs);
         thrown = demo.capture();
     }
     const PixelPatch back = findModel(thrown);
-    EXPECT_LT(std::hypot(back.x - kStartX, back.y - kStartY), kNearStartPx) << describe(back);
+    EXPECT_LT(distanceFromStart(back), kNearStartPx) << describe(back);
     EXPECT_GE(thrown.countDifferent(resumed, kColourTolerance), kModelPixelsAtLeast / 2) << "the picture should change";
     escapeEndsWithZero(demo);
 }

@@ -26,27 +26,14 @@ constexpr int kThrowWaitMs = 3000;
 constexpr int kRethrowShowsMs = 1000;
 constexpr int kPollMs = 20;
 
-// The floor seen from (-17, 10, -17) with the 45-degree perspective: a
-// diamond with corners at (100, 240), (320, 177), (540, 240), (320, 370),
-// about 42 000 pixels of the 640 x 480 window.
-constexpr int kFloorPixelsAtLeast = 30000;
-// The start point (0, 1, 0) lands here on the screen, in pixels.
-constexpr double kStartX = 320.0;
-constexpr double kStartY = 219.0;
-// The model is about two units across; seen from the camera, 30 to 50
-// pixels. Its centre lies this close to the start point in the first tenth
-// of a second of a throw, and the first throw carries it further than
-// kFarFromStartPx from there within its first second.
-constexpr double kNearStartPx = 40.0;
+// The first throw carries the model further than this from the start point
+// within its first second.
 constexpr double kFarFromStartPx = 100.0;
-constexpr int kModelPixelsAtLeast = 300;
 constexpr int kRegionPixelsAtLeast = 20;
 
 std::uint32_t packed(pinchos::Rgb colour) {
     return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
 }
-
-double distanceFromStart(const PixelPatch& model) { return std::hypot(model.x - kStartX, model.y - kStartY); }
 
 // The texture's painted regions that show on the screen.
 int regionsShown(const Screenshot& shot) {
