@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# tools/soak-demos on a build directory that does not exist yet, as on a fresh
+# clone: it must configure and build what it runs, keep make's progress to
+# itself, and pass a soak of a few seconds.
+set -euo pipefail
+
+source_dir=${1:?usage: soak_demos_from_nothing_built.sh SOURCE_DIR}
+soak_seconds=4   # the storm samples memory once a second; its check needs a few samples
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+status=0
+"$source_dir/tools/soak-demos" "$soak_seconds" "$scratch/build" >"$scratch/output" 2>&1 || status=$?
+fail() {
+  echo "soak_demos_from_nothing_built: $1; its output:" >&2
+  cat "$scratch/output" >&2
+  exit 1
+}
+[ "$status" -eq 0 ] || fail "soak-demos exited with status $status"
+for run in tumblebox spiralgrove simulation; do
+  grep -qx "soak-demos: $run passed" "$scratch/output" || fail "no line saying $run passed"
+done
+if grep -q -e 'Built target' -e 'Building CXX' "$scratch/output"; then fail "make's progress was printed"; fi
+echo "soak_demos_from_nothing_built: passed"
