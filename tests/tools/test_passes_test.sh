@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# tools/test-passes.sh, as tools/run-tests uses it: a pass with a failing
+# test says so in its verdict, the passes after it still run, and the last
+# line says FAILED with a non-zero status. The passes are a tiny CTest
+# project made here: one with both tests passing, one with a test failing.
+set -euo pipefail
+source "$1/tools/test-passes.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+make_project() {  # make_project DIR SECOND_TEST_COMMAND
+  mkdir -p "$1"
+  cat >"$1/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.16)
+project(fixture NONE)
+enable_testing()
+add_test(NAME first COMMAND true)
+add_test(NAME second COMMAND $2)
+CMAKE
+  cmake -S "$1" -B "$1/build" >/dev/null
+}
+make_project "$work/good" true
+make_project "$work/bad" false
+
+failures=0
+expect() {  # expect WHAT ACTUAL EXPECTED
+  if [ "$2" != "$3" ]; then
+    echo "FAILED: $1: got '$2', expected '$3'"
+    failures=$((failures + 1))
+  fi
+}
+
+run_pass good ctest --test-dir "$work/good/build" >/dev/null
+run_pass bad ctest --test-dir "$work/bad/build" >/dev/null
+run_pass "not a ctest pass" false >/dev/null
+run_pass last true >/dev/null
+status=0
+summary=$(print_verdicts) || status=$?
+
+expect "good pass" "${PASS_VERDICTS[0]}" "good 2/2 passed"
+expect "failing test" "${PASS_VERDICTS[1]}" "bad 1/2 passed, 1 FAILED"
+expect "failing command" "${PASS_VERDICTS[2]}" "not a ctest pass FAILED (status 1, before its tests could run to the end)"
+expect "pass after failures" "${PASS_VERDICTS[3]}" "last passed"
+expect "summary" "$(printf '%s' "$summary" | tail -n 1)" \
+  "good 2/2 passed · bad 1/2 passed, 1 FAILED · not a ctest pass FAILED (status 1, before its tests could run to the end) · last passed · FAILED"
+expect "status" "$status" 1
+
+PASS_VERDICTS=(); PASS_FAILED=0
+run_pass good ctest --test-dir "$work/good/build" >/dev/null
+status=0
+summary=$(print_verdicts) || status=$?
+expect "all passed" "$(printf '%s' "$summary" | tail -n 1)" "good 2/2 passed · all passed"
+expect "status when all passed" "$status" 0
+
+[ "$failures" -eq 0 ] && echo "test-passes: verdicts as expected"
+exit "$failures"
