@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # tools/soak-demos on a build directory that does not exist yet, as on a fresh
 # clone: it must configure and build what it runs, keep make's progress to
-# itself, and pass a soak of a few seconds.
+# itself, and pass a soak of a few seconds. Lengths it cannot soak for are
+# refused with one line and status 2, before anything is built.
 set -euo pipefail
 
 source_dir=${1:?usage: soak_demos_from_nothing_built.sh SOURCE_DIR}
 soak_seconds=4   # the storm samples memory once a second; its check needs a few samples
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+for length in 0 3 x 10s; do
+  status=0
+  "$source_dir/tools/soak-demos" "$length" "$scratch/refused" >"$scratch/refused.out" 2>&1 || status=$?
+  if [ "$status" -ne 2 ] || [ "$(wc -l <"$scratch/refused.out")" -ne 1 ] || [ -e "$scratch/refused" ]; then
+    echo "soak_demos_from_nothing_built: soak-demos $length: status $status, not 2 with one line and no build:" >&2
+    cat "$scratch/refused.out" >&2
+    exit 1
+  fi
+done
 
 status=0
 "$source_dir/tools/soak-demos" "$soak_seconds" "$scratch/build" >"$scratch/output" 2>&1 || status=$?
