@@ -40,9 +40,7 @@ TEST_F(VideoSetUp, InitGLStateSetsClearDepthTestAndProjectionInOrder) {
         "glMatrixMode(5888)",      // GL_MODELVIEW
         "glLoadIdentity()",
     };
-    std::vector<std::string> actual;
-    for (const Call& call : doubles::calls()) actual.push_back(call.text());
-    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(doubles::callTexts(), expected);
 
     const Call perspective = doubles::callsNamed("gluPerspective").at(0);
     EXPECT_EQ(perspective.args[1], 640.0 / 480.0);

@@ -153,8 +153,6 @@ TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
     const std::string path = saveImage(dir, "colours.png", FIF_PNG, bitmap24(kColours));
     const unsigned name = loadTexture(path);
 
-    std::vector<std::string> calls;
-    for (const doubles::Call& call : doubles::calls()) calls.push_back(call.text());
     const std::vector<std::string> expected = {
         "glGetIntegerv(3379)",               // GL_MAX_TEXTURE_SIZE, before any texture state changes
         "glGetError()",
@@ -170,7 +168,7 @@ TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
         "glGetError()",
         "glDisable(3553)",
     };
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(doubles::callTexts(), expected);
     EXPECT_EQ(name, 1u) << "the name returned is the one bound";
 }
 

@@ -1,6 +1,7 @@
 // Starts a demo under an X server, finds its window, sends it real input
 // through XTest and reads its pixels back.
 #include "demo_process.h"
+#include "test_support.h"
 
 #include <FreeImage.h>
 #include <X11/Xlib.h>
@@ -29,13 +30,6 @@ constexpr int kStableWindowMs = 200;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 const char* const kFlakyXvfbStart = "Couldn't open X11 display";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A window can vanish between finding it and using it (SDL replaces its
 // windows while it sets the mode, and the demo may just have exited), so X

@@ -4,6 +4,7 @@
 #include "demo_process.h"
 #include "model_chunks.h"
 #include "xvfb_server.h"
+#include "test_support.h"
 
 #include <FreeImage.h>
 #include <X11/keysym.h>
@@ -418,7 +419,7 @@ TEST_P(TumbleboxBadInput, EndsWithItsStatusOrDrawsTheModel) {
 void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
 
 INSTANTIATE_TEST_SUITE_P(Files, TumbleboxBadInput, testing::ValuesIn(badInputs()),
-                         [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+                         rowName<BadInput>);
 
 // The edits above rely on the chunk tree reading the generated model whole.
 TEST(ModelChunks, WriteTheGeneratedModelBackByteForByte) {
