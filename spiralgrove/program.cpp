@@ -67,7 +67,7 @@ bool runSpiralgroveFrame(std::uint32_t& previousTicks) {
 
 int runSpiralgrove() {
     // 1. Window, OpenGL context and the shared GL state, then the forest.
-    if (!initVideo()) return 1;
+    if (!initVideo()) return kExitNoVideo;
     initGLState();
     plantTrees();
 

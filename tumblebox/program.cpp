@@ -67,7 +67,7 @@ bool runTumbleboxFrame(std::uint32_t& previousTicks) {
 
 int runTumblebox() {
     // 1. Window, OpenGL context and the shared GL state.
-    if (!initVideo()) return 1;
+    if (!initVideo()) return kExitNoVideo;
     initGLState();
 
     // 2. The model, from the working directory, and the texture its first

@@ -72,6 +72,19 @@ TEST_F(VideoSetUpDeath, EveryExitAfterStartUpShutsSdlDown) {
         testing::ExitedWithCode(0), "^SDL_Quit\n$");
 }
 
+// SDL_Quit is registered before the mode is tried, so a mode that cannot be
+// set still shuts SDL down when main returns 1.
+TEST_F(VideoSetUpDeath, ModeThatCannotBeSetStillShutsSdlDownAtExit) {
+    EXPECT_EXIT(
+        {
+            doubles::reset();
+            doubles::failVideoMode("no GLX");
+            if (!initVideo()) std::exit(kExitNoVideo);
+            std::exit(42);  // not reached
+        },
+        testing::ExitedWithCode(kExitNoVideo), "^SDL_Quit\n$");
+}
+
 TEST_F(VideoSetUpDeath, SdlThatCannotStartPrintsOnStandardErrorAndExitsWithOne) {
     EXPECT_EXIT(
         {

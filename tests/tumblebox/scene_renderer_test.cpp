@@ -97,6 +97,12 @@ TEST_F(SceneRenderer, FrameDrawsTheFloorThenEachTriangleOfTheFirstMesh) {
          {"glTexCoord2f(1, 0)", "glVertex3f(1, 0, 0)", "glTexCoord2f(0.25, 0.75)", "glVertex3f(0, 2, 0)",
           "glTexCoord2f(0.5, 1)", "glVertex3f(0, 0, -3)"}},
         {"only point and line faces", {kCorners, {{0}, {1, 2}}, kCornerUvs}, {}},
+        // The import splits polygons into triangles, so only a scene made in
+        // memory still holds these; their first three corners are not drawn.
+        {"quads and larger polygons are left out",
+         {kCorners, {{0, 1, 2, 3}, {2, 0, 1}, {3, 2, 1, 0, 3}}, kCornerUvs},
+         {"glTexCoord2f(0.25, 0.75)", "glVertex3f(0, 2, 0)", "glTexCoord2f(0, 0)", "glVertex3f(0, 0, 0)",
+          "glTexCoord2f(1, 0)", "glVertex3f(1, 0, 0)"}},
         {"no faces", {kCorners, {}, kCornerUvs}, {}},
     };
     for (const Case& c : cases) {
