@@ -2,6 +2,7 @@
 // through XTest and reads its pixels back.
 #include "demo_process.h"
 #include "test_support.h"
+#include "x_window.h"
 
 #include <FreeImage.h>
 #include <X11/Xlib.h>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,26 +47,6 @@ Display* openDisplay(const std::string& name) {
         pauseMs(50);
     }
     return nullptr;
-}
-
-// The mapped 640x480 top-level window: with one demo per server at a time,
-// that is the demo's.
-Window findDemoWindow(Display* x) {
-    Window root = DefaultRootWindow(x);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width == kWindowWidth && attributes.height == kWindowHeight) {
-            found = children[i];
-        }
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 // The corner of the screen farthest from the window's centre, in root
@@ -225,7 +205,7 @@ bool DemoProcess::waitForWindow(int timeoutMs) {
         }
         // The window counts once it has stayed the same for a moment.
         if (x_) {
-            const Window seen = findDemoWindow(x_);
+            const Window seen = findProgramWindow(x_, kWindowWidth, kWindowHeight);
             if (seen != 0 && seen == window_) return true;
             window_ = seen;
             pauseMs(kStableWindowMs);
@@ -257,7 +237,7 @@ DemoProcess::~DemoProcess() {
 }
 
 void DemoProcess::refreshWindow() {
-    if (const Window seen = findDemoWindow(x_)) window_ = seen;
+    if (const Window seen = findProgramWindow(x_, kWindowWidth, kWindowHeight)) window_ = seen;
 }
 
 void DemoProcess::focus() {
@@ -305,15 +285,7 @@ void DemoProcess::tapKey(unsigned long keysym) {
 void DemoProcess::requestClose() {
     if (!x_ || !window_) return;
     refreshWindow();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
-    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, window_, False, NoEventMask, &event);
-    XSync(x_, False);
+    requestWindowClose(x_, window_);
 }
 
 Screenshot DemoProcess::capture() {
