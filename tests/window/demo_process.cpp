@@ -2,6 +2,7 @@
 // through XTest and reads its pixels back.
 #include "demo_process.h"
 #include "test_support.h"
+#include "video.h"
 #include "x_window.h"
 
 #include <FreeImage.h>
@@ -140,7 +141,7 @@ DemoProcess DemoProcess::start(const DemoOptions& options) {
             demo.waitForFirstPicture(kWindowTimeoutMs);
             return demo;
         }
-        const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == 1 &&
+        const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == kExitNoVideo &&
                            demo.standardError().find(kFlakyXvfbStart) != std::string::npos && !options.display.empty();
         if (!flaky || attempt == kStartAttempts) return demo;
         std::fprintf(stderr, "[demo harness] %s: Xvfb dropped SDL's connection at start-up (attempt %d); retrying\n",
