@@ -1,5 +1,6 @@
-// Which SDL 1.2 the real programs load: Debian's own, or the one over SDL 2
-// (libsdl1.2-compat) when the tests are run against it.
+// Which SDL 1.2 the real programs load: the system's own (the classic one on
+// Debian 12, SDL 1.2 over SDL 2 on Debian 13), or libsdl1.2-compat when the
+// tests are run against it.
 #include "demo_process.h"
 #include "xvfb_server.h"
 
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 constexpr int kExitTimeoutMs = 15000;
 const char* const kSdl12 = "libSDL-1.2.so";
 const char* const kSdl2 = "libSDL2-2.0.so";
+constexpr bool kSystemSdl12OverSdl2 = SYSTEM_SDL12_OVER_SDL2 != 0;
 
 // The directory the programs are meant to load SDL 1.2 from; empty for the
 // system's own.
@@ -46,7 +48,11 @@ TEST(SdlLibrary, BothProgramsLoadTheSdl12TheyAreRunWith) {
         const std::string sdl2 = demo.mappedFile(kSdl2);
         ASSERT_FALSE(sdl12.empty()) << "no SDL 1.2 is loaded";
         if (wanted.empty()) {
-            EXPECT_EQ(sdl2, "") << "Debian's SDL 1.2 does not need SDL 2";
+            if (kSystemSdl12OverSdl2) {
+                EXPECT_NE(sdl2, "") << "this system's SDL 1.2 runs over SDL 2";
+            } else {
+                EXPECT_EQ(sdl2, "") << "the classic SDL 1.2 does not need SDL 2";
+            }
         } else {
             EXPECT_TRUE(isInside(sdl12, wanted)) << sdl12 << " is not from " << wanted;
             EXPECT_NE(sdl2, "") << "the compatibility layer runs on SDL 2";

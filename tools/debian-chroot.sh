@@ -1,0 +1,121 @@
+# Shared by the scripts that try the demos on a fresh Debian: makes a minimal
+# chroot of one release with debootstrap, mounts what programs inside need, and
+# removes mounts and files again, also when the caller is interrupted.
+#
+# Source it from a bash script running as root, then:
+#   debian_chroot_create SUITE   # sets DEBIAN_CHROOT; cleaned up on exit
+#   debian_chroot_run COMMAND…   # runs COMMAND inside, in a clean environment
+# The mirror is the one the machine's own apt sources name for its release.
+
+DEBIAN_CHROOT=""
+
+# The first Debian archive in the machine's apt sources (one-line or deb822
+# format) that serves the machine's own release, not its -security or
+# -updates suites.
+debian_mirror() {
+  local codename
+  codename=$(. /etc/os-release && printf '%s' "${VERSION_CODENAME:-}")
+  local files=()
+  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+  local extra
+  for extra in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$extra" ] && files+=("$extra")
+  done
+  [ ${#files[@]} -gt 0 ] || return 1
+  local file uri
+  for file in "${files[@]}"; do
+    uri=$(awk -v codename="$codename" '
+      function deb822() { return types ~ /deb( |$)/ && (" " suites " ") ~ (" " codename " ") }
+      # One-line format: deb [options] URI SUITE COMPONENT...
+      /^[[:space:]]*deb[[:space:]]/ {
+        i = 2
+        if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == codename) { print $i; exit }
+        next
+      }
+      # deb822 format: stanzas of Types, URIs and Suites lines.
+      /^[[:space:]]*$/ { if (deb822()) { print uris; exit } types = uris = suites = ""; next }
+      /^Types:/  { sub(/^Types:[[:space:]]*/, "");  types = $0 }
+      /^URIs:/   { uris = $2 }
+      /^Suites:/ { sub(/^Suites:[[:space:]]*/, ""); suites = $0 }
+      END { if (deb822()) print uris }
+    ' "$file" | head -n 1)
+    if [ -n "$uri" ]; then
+      printf '%s\n' "$uri"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The processes whose root is inside the chroot: they hold its mounts busy.
+debian_chroot_processes() {
+  local link pid
+  for link in /proc/[0-9]*/root; do
+    pid=${link#/proc/}; pid=${pid%/root}
+    case "$(readlink "$link" 2>/dev/null)" in
+      "$DEBIAN_CHROOT"|"$DEBIAN_CHROOT"/*) echo "$pid" ;;
+    esac
+  done
+}
+
+debian_chroot_remove() {
+  [ -n "$DEBIAN_CHROOT" ] && [ -d "$DEBIAN_CHROOT" ] || return 0
+  local pids
+  pids=$(debian_chroot_processes)
+  if [ -n "$pids" ]; then
+    kill -KILL $pids 2>/dev/null || true
+    sleep 1
+  fi
+  # Deepest mounts first, so /dev/pts goes before /dev.
+  local mount
+  findmnt -rn -o TARGET | grep -F "$DEBIAN_CHROOT/" | sort -r | while read -r mount; do
+    umount "$mount" 2>/dev/null || umount -l "$mount"
+  done
+  # --one-file-system: should a mount have survived, never delete through it.
+  rm -rf --one-file-system "$DEBIAN_CHROOT"
+  DEBIAN_CHROOT=""
+}
+
+# debian_chroot_create SUITE: a fresh minimal chroot of SUITE in a new
+# directory, with /proc, /sys, /dev and a tmpfs /tmp mounted.
+debian_chroot_create() {
+  local suite=$1 mirror
+  mirror=$(debian_mirror) || true
+  if [ -z "$mirror" ]; then
+    echo "debian-chroot: no Debian mirror for this release in /etc/apt/sources.list{,.d}" >&2
+    return 1
+  fi
+  if ! command -v debootstrap >/dev/null 2>&1; then
+    echo "debian-chroot: installing debootstrap"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+  fi
+  DEBIAN_CHROOT=$(mktemp -d /var/tmp/debian-"$suite"-XXXXXX)
+  trap debian_chroot_remove EXIT
+  trap 'debian_chroot_remove; exit 130' INT
+  trap 'debian_chroot_remove; exit 143' TERM HUP
+
+  echo "debian-chroot: making a minimal $suite in $DEBIAN_CHROOT from $mirror"
+  local log="$DEBIAN_CHROOT.debootstrap.log"
+  if ! debootstrap --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    echo "debian-chroot: debootstrap $suite failed" >&2
+    return 1
+  fi
+  rm -f "$log"
+  cp /etc/resolv.conf "$DEBIAN_CHROOT/etc/resolv.conf"
+  mount -t proc proc "$DEBIAN_CHROOT/proc"
+  mount -t sysfs sysfs "$DEBIAN_CHROOT/sys"
+  mount --rbind /dev "$DEBIAN_CHROOT/dev"
+  mount --make-rslave "$DEBIAN_CHROOT/dev"
+  mount -t tmpfs -o mode=1777 tmpfs "$DEBIAN_CHROOT/tmp"
+}
+
+# debian_chroot_run COMMAND…: COMMAND inside the chroot as root, with a clean
+# environment but for CI.
+debian_chroot_run() {
+  chroot "$DEBIAN_CHROOT" /usr/bin/env -i \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@"
+}
