@@ -4,17 +4,15 @@
 #include "generated_model.h"
 #include "statistics.h"
 
-#include "ball_physics.h"
 #include "ball_state.h"
-#include "forest_renderer.h"
-#include "frame_clock.h"
 #include "model_import.h"
 #include "random.h"
 #include "scene_renderer.h"
+#include "spiralgrove_frame.h"
 #include "texture_loader.h"
 #include "tree_field.h"
+#include "tumblebox_frame.h"
 #include "video.h"
-#include "walker.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -63,8 +61,8 @@ Options parseOptions(int argc, char** argv) {
     return options;
 }
 
-// Every kind of frame drains the event queue, as both programs do, and
-// drops what it finds.
+// The bare and renderer-only frames drain the event queue, as both programs
+// do, and drop what they find.
 void discardEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -77,32 +75,15 @@ void bareFrame() {
     SDL_GL_SwapBuffers();
 }
 
-// tumblebox's frame as runTumblebox runs it, its clock restarted with each
-// batch so that the time spent on other kinds never reaches the physics.
+// Each demo's frame is the one its loop runs, with a clock of its own that
+// is restarted with each batch, so that the time spent on other kinds never
+// reaches its physics or walker. Nothing types into the window, so its event
+// drain finds nothing to act on.
 std::uint32_t tumbleboxTicks = 0;
-
-void tumbleboxFrame() {
-    discardEvents();
-    renderScene();
-    const std::uint32_t now = SDL_GetTicks();
-    const float dt = ticksToSeconds(elapsedTicks(tumbleboxTicks, now));
-    tumbleboxTicks = now;
-    forEachSubStep(dt, [](float h) { stepBall(ballState, h); });
-    SDL_GL_SwapBuffers();
-}
-
-// spiralgrove's frame as runSpiralgrove runs it, with its own clock too.
 std::uint32_t spiralgroveTicks = 0;
 
-void spiralgroveFrame() {
-    discardEvents();
-    renderForest();
-    glFlush();
-    const std::uint32_t now = SDL_GetTicks();
-    updateWalker(walker, elapsedMilliseconds(spiralgroveTicks, now));
-    spiralgroveTicks = now;
-    SDL_GL_SwapBuffers();
-}
+void tumbleboxFrame() { runTumbleboxFrame(tumbleboxTicks); }
+void spiralgroveFrame() { runSpiralgroveFrame(spiralgroveTicks); }
 
 // While a generated model is drawn, `scene` points at it and the ball stands
 // still at its start; the real model and the ball's flight come back after.

@@ -1,6 +1,7 @@
 // Times each program from exec to its window and its first picture on the X
 // server, against a bare program with the same window; for tools/run-benchmarks.
 #include "statistics.h"
+#include "x_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,26 +50,6 @@ double msSince(Clock::time_point start) {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The mapped 640x480 top-level window: with one program at a time on the
-// server, that is the program's.
-Window findWindow(Display* x) {
-    Window root = DefaultRootWindow(x);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width == kWindowWidth && attributes.height == kWindowHeight) {
-            found = children[i];
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
 // A window with anything but black in the band has shown its first frame:
 // the X server starts with a black root (Xvfb -br) and the window is black
 // until the program swaps.
@@ -101,17 +82,7 @@ pid_t launch(const Program& program) {
 // Asks the window to close, as a window manager would, and waits; kills the
 // program if it is still there at the deadline.
 void closeProgram(Display* x, Window window, pid_t pid) {
-    if (window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &event);
-        XSync(x, False);
-    }
+    if (window) requestWindowClose(x, window);
     const Clock::time_point start = Clock::now();
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -133,7 +104,7 @@ StartTimes timeOneStart(Display* x, const Program& program) {
     int status = 0;
     while (Clock::now() - start < kStartDeadline) {
         if (waitpid(pid, &status, WNOHANG) == pid) return times;  // ended without a picture
-        if (!window && (window = findWindow(x)) != 0) times.mappedMs = msSince(start);
+        if (!window && (window = findProgramWindow(x, kWindowWidth, kWindowHeight)) != 0) times.mappedMs = msSince(start);
         if (window && showsPicture(x, window)) {
             times.pictureMs = msSince(start);
             times.ok = true;

@@ -14,3 +14,10 @@ set(DEMOS_INSTALL_ICONDIR "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor")
 set(DEMOS_INSTALL_MAN6DIR "${CMAKE_INSTALL_MANDIR}/man6")
 set(DEMOS_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${DEMOS_PACKAGE_NAME}")
 
+
+# Who makes the package, and the date of this release (manual pages and
+# changelog carry it, so that a build does not depend on the day it runs).
+set(DEMOS_PACKAGE_MAINTAINER "demos3d maintainers <maintainers@users.noreply.c-seed-3dc28c26.example>"
+  CACHE STRING "The Debian package's Maintainer field")
+set(DEMOS_RELEASE_DATE "2026-12-18")
+set(DEMOS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")

@@ -22,7 +22,7 @@ constexpr double kFarPlane = 100.0;
 bool initVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "No se puede inicializar SDL: %s\n", SDL_GetError());
-        std::exit(1);
+        std::exit(kExitNoVideo);
     }
     std::atexit(SDL_Quit);
 

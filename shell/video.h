@@ -2,6 +2,9 @@
 // and projection that both demos draw with.
 #pragma once
 
+// main's exit status when SDL cannot start or the video mode cannot be set.
+constexpr int kExitNoVideo = 1;
+
 // Starts SDL's video, registers SDL_Quit for every way out of the process and
 // opens the 640x480x32 double-buffered OpenGL window. If SDL cannot start, it
 // prints why on standard error and exits with status 1. If the video mode

@@ -4,6 +4,7 @@
 #include "program.h"
 
 #include "forest_renderer.h"
+#include "ticks.h"
 #include "tree_field.h"
 #include "video.h"
 #include "walker.h"
@@ -50,9 +51,23 @@ void drainEvents(bool& running) {
 }
 }  // namespace
 
+bool runSpiralgroveFrame(std::uint32_t& previousTicks) {
+    bool running = true;
+    drainEvents(running);
+    renderForest();
+    glFlush();
+
+    const std::uint32_t now = SDL_GetTicks();
+    updateWalker(walker, elapsedTicks(previousTicks, now));
+    previousTicks = now;
+
+    SDL_GL_SwapBuffers();
+    return running;
+}
+
 int runSpiralgrove() {
     // 1. Window, OpenGL context and the shared GL state, then the forest.
-    if (!initVideo()) return 1;
+    if (!initVideo()) return kExitNoVideo;
     initGLState();
     plantTrees();
 
@@ -63,16 +78,6 @@ int runSpiralgrove() {
     // 3. Frames run back to back; only the buffer swap paces them. Drawing
     //    comes before the update, so each swap shows the state as it was
     //    before this frame's time was applied.
-    while (running) {
-        drainEvents(running);
-        renderForest();
-        glFlush();
-
-        const std::uint32_t now = SDL_GetTicks();
-        updateWalker(walker, elapsedMilliseconds(previousTicks, now));
-        previousTicks = now;
-
-        SDL_GL_SwapBuffers();
-    }
+    while (running) running = runSpiralgroveFrame(previousTicks);
     return 0;
 }

@@ -1,6 +1,8 @@
 // spiralgrove's start-up and frame loop, called by main.
 #pragma once
 
+#include "spiralgrove_frame.h"
+
 #include <SDL.h>
 
 // Escape ends the process with status 0; the arrow keys walk and turn.

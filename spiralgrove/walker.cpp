@@ -107,10 +107,6 @@ void releaseWalkerKey(WalkerState& state, int keySymbol) {
     }
 }
 
-std::uint32_t elapsedMilliseconds(std::uint32_t previous, std::uint32_t now) {
-    return now - previous;
-}
-
 void updateWalker(WalkerState& state, std::uint32_t elapsedMs) {
     // The clock's milliseconds become a float first, like all our numbers.
     const double dt = wide(static_cast<float>(elapsedMs));

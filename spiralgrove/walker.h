@@ -37,10 +37,6 @@ extern WalkerState walker;
 void pressWalkerKey(WalkerState& state, int keySymbol);
 void releaseWalkerKey(WalkerState& state, int keySymbol);
 
-// Milliseconds from `previous` to `now`; the unsigned difference stays right
-// when the 32-bit tick counter wraps.
-std::uint32_t elapsedMilliseconds(std::uint32_t previous, std::uint32_t now);
-
 // Advances the twist, the heading and the position by one frame's elapsed
 // time, applied whole: no sub-steps, no clamping.
 void updateWalker(WalkerState& state, std::uint32_t elapsedMs);

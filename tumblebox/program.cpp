@@ -51,9 +51,23 @@ void drainEvents(bool& running) {
 }
 }  // namespace
 
+bool runTumbleboxFrame(std::uint32_t& previousTicks) {
+    bool running = true;
+    drainEvents(running);
+    renderScene();
+
+    const std::uint32_t now = SDL_GetTicks();
+    const float dt = ticksToSeconds(elapsedTicks(previousTicks, now));
+    previousTicks = now;
+    forEachSubStep(dt, [](float h) { stepBall(ballState, h); });
+
+    SDL_GL_SwapBuffers();
+    return running;
+}
+
 int runTumblebox() {
     // 1. Window, OpenGL context and the shared GL state.
-    if (!initVideo()) return 1;
+    if (!initVideo()) return kExitNoVideo;
     initGLState();
 
     // 2. The model, from the working directory, and the texture its first
@@ -70,16 +84,6 @@ int runTumblebox() {
     // 4. Frames run back to back; only the buffer swap paces them. Drawing
     //    comes before the physics, so each swap shows the state as it was
     //    before this frame's sub-steps.
-    while (running) {
-        drainEvents(running);
-        renderScene();
-
-        const std::uint32_t now = SDL_GetTicks();
-        const float dt = ticksToSeconds(elapsedTicks(previousTicks, now));
-        previousTicks = now;
-        forEachSubStep(dt, [](float h) { stepBall(ballState, h); });
-
-        SDL_GL_SwapBuffers();
-    }
+    while (running) running = runTumbleboxFrame(previousTicks);
     return 0;
 }

@@ -1,6 +1,8 @@
 // tumblebox's start-up and frame loop, called by main.
 #pragma once
 
+#include "tumblebox_frame.h"
+
 #include <SDL.h>
 
 // Escape ends the process with status 0; space throws the model again.

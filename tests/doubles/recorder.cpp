@@ -46,6 +46,12 @@ std::vector<Call> callsNamed(const std::string& name) {
     return found;
 }
 
+std::vector<std::string> callTexts() {
+    std::vector<std::string> texts;
+    for (const Call& call : log) texts.push_back(call.text());
+    return texts;
+}
+
 std::vector<std::string> callNames(std::initializer_list<const char*> ignored) {
     std::vector<std::string> names;
     for (const Call& call : log) {

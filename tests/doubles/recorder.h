@@ -26,6 +26,8 @@ struct Call {
 const std::vector<Call>& calls();
 // The calls with this name, in order.
 std::vector<Call> callsNamed(const std::string& name);
+// The text of every call, in order, as Call::text gives it.
+std::vector<std::string> callTexts();
 // The names of all calls, in order, leaving out those in `ignored`.
 std::vector<std::string> callNames(std::initializer_list<const char*> ignored = {});
 // The whole log, one call per line, for failure messages.

@@ -2,6 +2,7 @@
 // generated model MODEL and a 3DS that Assimp's exporter writes into 3ds/,
 // and those with models of other formats, each behind its importer byte, into any/.
 #include "scene_fixtures.h"
+#include "test_support.h"
 
 #include <assimp/Exporter.hpp>
 #include <assimp/material.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,11 +59,6 @@ constexpr const char* kDaeTriangle = R"(<?xml version="1.0" encoding="utf-8"?>
   <scene><instance_visual_scene url="#s"/></scene>
 </COLLADA>
 )";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

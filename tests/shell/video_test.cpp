@@ -40,9 +40,7 @@ TEST_F(VideoSetUp, InitGLStateSetsClearDepthTestAndProjectionInOrder) {
         "glMatrixMode(5888)",      // GL_MODELVIEW
         "glLoadIdentity()",
     };
-    std::vector<std::string> actual;
-    for (const Call& call : doubles::calls()) actual.push_back(call.text());
-    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(doubles::callTexts(), expected);
 
     const Call perspective = doubles::callsNamed("gluPerspective").at(0);
     EXPECT_EQ(perspective.args[1], 640.0 / 480.0);
@@ -72,6 +70,19 @@ TEST_F(VideoSetUpDeath, EveryExitAfterStartUpShutsSdlDown) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^SDL_Quit\n$");
+}
+
+// SDL_Quit is registered before the mode is tried, so a mode that cannot be
+// set still shuts SDL down when main returns 1.
+TEST_F(VideoSetUpDeath, ModeThatCannotBeSetStillShutsSdlDownAtExit) {
+    EXPECT_EXIT(
+        {
+            doubles::reset();
+            doubles::failVideoMode("no GLX");
+            if (!initVideo()) std::exit(kExitNoVideo);
+            std::exit(42);  // not reached
+        },
+        testing::ExitedWithCode(kExitNoVideo), "^SDL_Quit\n$");
 }
 
 TEST_F(VideoSetUpDeath, SdlThatCannotStartPrintsOnStandardErrorAndExitsWithOne) {

@@ -66,14 +66,8 @@ ExpectedFrame expectedFrame(double list, const WalkerState& viewer, const std::l
     return frame;
 }
 
-std::vector<std::string> recordedTexts() {
-    std::vector<std::string> texts;
-    for (const Call& call : doubles::calls()) texts.push_back(call.text());
-    return texts;
-}
-
 void expectCalls(const std::vector<std::string>& expected) {
-    const std::vector<std::string> actual = recordedTexts();
+    const std::vector<std::string> actual = doubles::callTexts();
     ASSERT_EQ(actual.size(), expected.size()) << doubles::dump();
     for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "call " << i;
 }

@@ -6,6 +6,7 @@
 #include "tree_field.h"
 #include "walker.h"
 #include "walker_expectations.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,6 @@ INSTANTIATE_TEST_SUITE_P(DownOrUp, EscapeKey,
                          testing::Values(EscapeCase{"KeyDown", doubles::keyDown(SDLK_ESCAPE)},
                                          // with no key-down before it
                                          EscapeCase{"KeyUpAlone", doubles::keyUp(SDLK_ESCAPE)}),
-                         [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+                         rowName<EscapeCase>);
 
 }  // namespace

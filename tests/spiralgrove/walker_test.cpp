@@ -2,6 +2,7 @@
 // and twist, to the bit, with each step's rounding worked out here by hand.
 #include "walker.h"
 #include "walker_expectations.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -70,24 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OthersIgnored",
                 {{27, true}, {32, true}, {97, true}, {277, true}, {27, false}, {32, false}, {272, false}},
                 false, false, 0.0f}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
-
-// --- Clock ---------------------------------------------------------------
-
-TEST(ElapsedMilliseconds, IsTheUnsignedDifferenceEvenAcrossTheWrap) {
-    struct Row {
-        std::uint32_t previous, now, elapsed;
-    };
-    const Row rows[] = {
-        {0u, 0u, 0u},
-        {1000u, 1016u, 16u},
-        {4294967290u, 5u, 11u},  // 2^32 - 6 to 5
-        {4294967295u, 0u, 1u},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(elapsedMilliseconds(row.previous, row.now), row.elapsed) << row.previous << " -> " << row.now;
-    }
-}
+    rowName<KeyCase>);
 
 // --- Frame update ----------------------------------------------------------
 // The expected values follow the rounding of every step: the product or sum
@@ -169,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ForwardCase{"OneFrameFromStart", 45.0f, 0.0f, 0.0f, 0.0f, 16},
                     ForwardCase{"OneSecondFromStart", 45.0f, 0.0f, 0.0f, 0.0f, 1000},
                     ForwardCase{"FacingBackAwayFromOrigin", 200.0f, -12.5f, 30.25f, 100.5f, 333}),
-    [](const testing::TestParamInfo<ForwardCase>& info) { return info.param.name; });
+    rowName<ForwardCase>);
 
 // At heading 51, 100 ms from offset 1.25 each shortcut lands on a different
 // float: all-float arithmetic, an unrounded sine, or radians kept in double.
@@ -240,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TurnCase{"RightForATenthOfASecond", 0.05f, 100},
                     // 1000 degrees to the left: the heading is never wrapped.
                     TurnCase{"LeftForTwentySeconds", -0.05f, 20000}),
-    [](const testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+    rowName<TurnCase>);
 
 TEST(UpdateWalker, UpAndDownTogetherLeaveOnlyTheRoundingOfTheForwardStep) {
     WalkerState state;
@@ -297,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpinCase{"GrowingTo360Stays", 0.0f, 18000, 360.0f},
                     SpinCase{"JustAbove360", 360.000030517578125f, 0, 0.000030517578125f},
                     SpinCase{"GrowingPast360", 359.5f, 50, 0.5f}),
-    [](const testing::TestParamInfo<SpinCase>& info) { return info.param.name; });
+    rowName<SpinCase>);
 
 TEST(UpdateWalker, AfterALongStallSpinComesDownOneTurnPerFrame) {
     WalkerState state;

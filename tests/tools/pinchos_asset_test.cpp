@@ -1,5 +1,7 @@
 // The generated pinchos.3ds and its texture, read the way tumblebox reads them:
 // from the working directory, through Assimp's C interface and FreeImage.
+#include "test_support.h"
+
 #include <FreeImage.h>
 #include <assimp/cimport.h>
 #include <assimp/material.h>
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,10 +46,6 @@ bool isPepperRed(Colour c) { return c.red >= 180 && c.green <= 80 && c.blue <= 8
 struct SceneRelease {
     void operator()(const aiScene* scene) const { aiReleaseImport(scene); }
 };
-struct BitmapUnload {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnload>;
 
 // Format by content first, then by name, as tumblebox's texture loader does.
 Bitmap loadImage(const std::string& path) {
@@ -60,11 +57,6 @@ Bitmap loadImage(const std::string& path) {
         return nullptr;
     }
     return Bitmap(FreeImage_Load(format, path.c_str(), 0));
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool isPowerOfTwo(unsigned n) { return n != 0 && (n & (n - 1)) == 0; }
@@ -263,10 +255,10 @@ TEST_F(PinchoAsset, ToolWritesTheSameBytesEveryRun) {
     ASSERT_TRUE(first.fill());
     ASSERT_TRUE(second.fill());
     for (const std::string& name : {std::string(kModelFile), texturePath()}) {
-        const std::string bytes = readBytes(first.path() / name);
+        const std::string bytes = readFile(first.path() / name);
         EXPECT_FALSE(bytes.empty()) << name;
-        EXPECT_TRUE(bytes == readBytes(second.path() / name)) << name << " differs between runs";
-        EXPECT_TRUE(bytes == readBytes(name)) << name << " differs from the one beside the demos";
+        EXPECT_TRUE(bytes == readFile(second.path() / name)) << name << " differs between runs";
+        EXPECT_TRUE(bytes == readFile(name)) << name << " differs from the one beside the demos";
     }
 }
 

@@ -1,6 +1,8 @@
 // Tests of stepBall: the order of its steps, its float rounding, the floor
 // and wall bounces, the roll and the rest snap.
 #include "ball_physics.h"
+#include "ball_expectations.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +12,6 @@
 namespace {
 
 constexpr float kSubStep = 0.1f;  // seconds, the frame loop's usual step
-
-void expectVec3(const Vec3& actual, Vec3 expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 void expectSameRotation(const glQuaternion& actual, const glQuaternion& expected) {
     EXPECT_EQ(actual.w, expected.w);
@@ -118,9 +114,7 @@ TEST_P(BallFloor, LiftsOnlyWhenStrictlyBelowExtent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BallStep, BallFloor, testing::ValuesIn(kFloorCases),
-                         [](const testing::TestParamInfo<FloorCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<FloorCase>);
 
 // There is no resting contact: a ball lying on the floor first falls, then
 // bounces in the next call.
@@ -182,9 +176,7 @@ TEST_P(BallWalls, ClampWithBounceOnEitherAxis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BallStep, BallWalls, testing::ValuesIn(kWallCases),
-                         [](const testing::TestParamInfo<WallCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<WallCase>);
 
 struct WideBallCase {
     const char* name;
@@ -218,9 +210,7 @@ TEST_P(BallWiderThanPen, EndsAtHighOnBothAxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BallStep, BallWiderThanPen, testing::ValuesIn(kWideBallCases),
-                         [](const testing::TestParamInfo<WideBallCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<WideBallCase>);
 
 struct CompoundCase {
     const char* name;
@@ -261,9 +251,7 @@ TEST_P(BallCompoundBounce, MultipliesFactorsInTestOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BallStep, BallCompoundBounce, testing::ValuesIn(kCompoundCases),
-                         [](const testing::TestParamInfo<CompoundCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<CompoundCase>);
 
 // --- Roll -------------------------------------------------------------------
 
@@ -350,9 +338,7 @@ TEST_P(BallRestSnap, StopsOnlyStrictlyBelowThreshold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BallStep, BallRestSnap, testing::ValuesIn(kSnapCases),
-                         [](const testing::TestParamInfo<SnapCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<SnapCase>);
 
 // The snap comes last: the roll of the same call has used the slow speed.
 TEST(BallRestSnap, RollUsesSpeedFromBeforeTheSnap) {

@@ -3,6 +3,8 @@
 #include "ball_state.h"
 
 #include "random.h"
+#include "ball_expectations.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +12,6 @@
 #include <string>
 
 namespace {
-
-void expectVec3(const Vec3& actual, Vec3 expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 void expectIdentity(const glQuaternion& q) {
     EXPECT_EQ(q.w, 1.0f);
@@ -137,8 +133,6 @@ INSTANTIATE_TEST_SUITE_P(BallRethrow, ThrowRangeEnds,
                                          ThrowEndCase{"MaxGivesSevenZ", 32767, false, 7.0f},
                                          ThrowEndCase{"ZeroGivesMinusSevenX", 0, true, -7.0f},
                                          ThrowEndCase{"MaxGivesSevenX", 32767, true, 7.0f}),
-                         [](const testing::TestParamInfo<ThrowEndCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<ThrowEndCase>);
 
 }  // namespace

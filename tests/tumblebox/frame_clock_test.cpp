@@ -1,6 +1,7 @@
-// Tests of the frame clock: tick differences, their conversion to seconds
-// and the split of a frame's time into physics sub-steps.
+// Tests of the frame clock: a frame's milliseconds in seconds and the split
+// of that time into physics sub-steps.
 #include "frame_clock.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct TicksCase {
-    std::uint32_t previous;
-    std::uint32_t now;
-    std::uint32_t expected;
-};
-
-TEST(FrameClock, ElapsedTicksSurvivesCounterWrap) {
-    const TicksCase cases[] = {
-        {0u, 0u, 0u},
-        {100u, 350u, 250u},
-        {4294967290u, 5u, 11u},  // 6 below 2^32, then 5 after the wrap
-        {4294967295u, 0u, 1u},
-    };
-    for (const TicksCase& c : cases) {
-        EXPECT_EQ(elapsedTicks(c.previous, c.now), c.expected)
-            << c.previous << " -> " << c.now;
-    }
-}
 
 struct SecondsCase {
     std::uint32_t ticks;
@@ -62,7 +44,10 @@ struct SubStepCase {
 };
 
 // The remaining time is kept in float, so after whole sub-steps it can stay
-// just above 0 and add a very short last step.
+// just above 0 and add a very short last step. From 2^21 s on, taking 0.1
+// off no longer changes the float: 2,097,152,000 ms is the last length that
+// still counts down, and a longer stall ends after its first sub-step
+// instead of never.
 const SubStepCase kSubStepCases[] = {
     {"ZeroStillSteps", 0u, 1u, 0.0f},
     {"ExactlyOneStep", 100u, 1u, 0.1f},
@@ -71,25 +56,37 @@ const SubStepCase kSubStepCases[] = {
     {"ThreeLeaveATinyRest", 300u, 4u, 0x1p-26f},
     {"OneSecondEndsShort", 1000u, 10u, 0x1.999986p-4f},
     {"ThreeSecondsNoUpperLimit", 3000u, 31u, 0x1.c8p-21f},
+    {"StallOf2Pow21SecondsCountsDown", 2097152000u, 18073720u, 0x1.de4b4cp-5f},
+    {"LongerStallEndsAtOnce", 2097152250u, 1u, 0.1f},
+    {"LongestStallEndsAtOnce", 4294967295u, 1u, 0.1f},
+};
+
+// What a split handed to its step function, tallied as it goes: the longest
+// splits make millions of calls.
+struct StepTally {
+    std::size_t count = 0;
+    std::size_t shortBeforeLast = 0;  // calls other than the last that were not 0.1
+    float last = 0.0f;
+
+    void add(float h) {
+        if (count > 0 && last != 0.1f) ++shortBeforeLast;
+        last = h;
+        ++count;
+    }
 };
 
 class SubSteps : public testing::TestWithParam<SubStepCase> {};
 
 TEST_P(SubSteps, AllButLastAreExactlyOneTenth) {
     const SubStepCase& c = GetParam();
-    std::vector<float> steps;
-    forEachSubStep(ticksToSeconds(c.elapsedMs), [&steps](float h) { steps.push_back(h); });
+    StepTally tally;
+    forEachSubStep(ticksToSeconds(c.elapsedMs), [&tally](float h) { tally.add(h); });
 
-    ASSERT_EQ(steps.size(), c.count);
-    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-        EXPECT_EQ(steps[i], 0.1f) << "sub-step " << i;
-    }
-    EXPECT_EQ(steps.back(), c.last);
+    ASSERT_EQ(tally.count, c.count);
+    EXPECT_EQ(tally.shortBeforeLast, 0u);
+    EXPECT_EQ(tally.last, c.last);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameClock, SubSteps, testing::ValuesIn(kSubStepCases),
-                         [](const testing::TestParamInfo<SubStepCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(FrameClock, SubSteps, testing::ValuesIn(kSubStepCases), rowName<SubStepCase>);
 
 }  // namespace

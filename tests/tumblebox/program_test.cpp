@@ -11,6 +11,7 @@
 #include <assimp/cimport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,30 @@ TEST_F(TumbleboxLoop, FrameDrainsThenDrawsThenReadsTheClockThenSwaps) {
     EXPECT_EQ(frame[2], "glClear");
     EXPECT_EQ(frame[frame.size() - 2], "SDL_GetTicks");
     EXPECT_EQ(frame.back(), "SDL_GL_SwapBuffers");
+}
+
+// Loading the model and its texture can take a while; none of it may count
+// into the first frame, so the clock's first reading follows the upload.
+TEST_F(TumbleboxLoop, ClockStartsOnlyAfterTheTextureIsUploaded) {
+    doubles::queueTicks({10, 20});
+    doubles::queueDrain({quitRequest()});
+    ASSERT_EQ(runTumblebox(), 0);
+
+    const std::vector<std::string> names = doubles::callNames();
+    const auto upload = std::find(names.begin(), names.end(), "glTexImage2D");
+    const auto firstTicks = std::find(names.begin(), names.end(), "SDL_GetTicks");
+    ASSERT_NE(upload, names.end()) << doubles::dump();
+    EXPECT_LT(upload, firstTicks) << doubles::dump();
+}
+
+// A stall of 2^21 s or more (a machine suspended for 24 days with the demo
+// running) once spun in the sub-steps for ever; the frame now ends and the
+// loop reads its events again.
+TEST_F(TumbleboxLoop, FrameAfterAStallOfMoreThanTwentyFourDaysEnds) {
+    doubles::queueTicks({0, 2097152250u});
+    doubles::queueDrain({quitRequest()});
+    EXPECT_EQ(runTumblebox(), 0);
+    EXPECT_EQ(doubles::callsNamed("SDL_GL_SwapBuffers").size(), 1u);
 }
 
 TEST_F(TumbleboxLoop, CloseRequestLetsTheDrainAndTheFrameFinish) {

@@ -1,6 +1,7 @@
 // Tests of glQuaternion: axis-angle rounding, the matrix layout, the Hamilton
 // product and the class's shape.
 #include "quaternion.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,7 @@ TEST_P(SetAxisAngle, OverwritesAllFieldsWithRoundedRotation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quaternion, SetAxisAngle, testing::ValuesIn(kAxisAngleCases),
-                         [](const testing::TestParamInfo<AxisAngleCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         rowName<AxisAngleCase>);
 
 // --- writeMatrix ------------------------------------------------------------
 

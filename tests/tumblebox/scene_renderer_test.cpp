@@ -45,12 +45,6 @@ std::vector<std::string> frameDrawing(const std::vector<std::string>& triangles)
     return frame;
 }
 
-std::vector<std::string> recordedCalls() {
-    std::vector<std::string> texts;
-    for (const doubles::Call& call : doubles::calls()) texts.push_back(call.text());
-    return texts;
-}
-
 // Four corners; the faces below use them out of order, so that a renderer
 // walking the vertices instead of the faces shows.
 const std::vector<aiVector3D> kCorners = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, -3}};
@@ -103,6 +97,12 @@ TEST_F(SceneRenderer, FrameDrawsTheFloorThenEachTriangleOfTheFirstMesh) {
          {"glTexCoord2f(1, 0)", "glVertex3f(1, 0, 0)", "glTexCoord2f(0.25, 0.75)", "glVertex3f(0, 2, 0)",
           "glTexCoord2f(0.5, 1)", "glVertex3f(0, 0, -3)"}},
         {"only point and line faces", {kCorners, {{0}, {1, 2}}, kCornerUvs}, {}},
+        // The import splits polygons into triangles, so only a scene made in
+        // memory still holds these; their first three corners are not drawn.
+        {"quads and larger polygons are left out",
+         {kCorners, {{0, 1, 2, 3}, {2, 0, 1}, {3, 2, 1, 0, 3}}, kCornerUvs},
+         {"glTexCoord2f(0.25, 0.75)", "glVertex3f(0, 2, 0)", "glTexCoord2f(0, 0)", "glVertex3f(0, 0, 0)",
+          "glTexCoord2f(1, 0)", "glVertex3f(1, 0, 0)"}},
         {"no faces", {kCorners, {}, kCornerUvs}, {}},
     };
     for (const Case& c : cases) {
@@ -110,7 +110,7 @@ TEST_F(SceneRenderer, FrameDrawsTheFloorThenEachTriangleOfTheFirstMesh) {
         doubles::reset();
         useMeshes(c.mesh);
         renderScene();
-        EXPECT_EQ(recordedCalls(), frameDrawing(c.triangles));
+        EXPECT_EQ(doubles::callTexts(), frameDrawing(c.triangles));
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(SceneRenderer, OnlyTheFirstMeshIsDrawn) {
     const MeshData second = {{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {{0, 1, 2}}, {}};
     useMeshes({kCorners, {{0, 1, 2}}, {}}, {second});
     renderScene();
-    EXPECT_EQ(recordedCalls(),
+    EXPECT_EQ(doubles::callTexts(),
               frameDrawing({"glVertex3f(0, 0, 0)", "glVertex3f(1, 0, 0)", "glVertex3f(0, 2, 0)"}));
 }
 

@@ -3,6 +3,7 @@
 // a load, and the exit status of every image that cannot be had.
 #include "texture_loader.h"
 
+#include "bitmap_tally.h"
 #include "fixture_files.h"
 #include "recorder.h"
 
@@ -153,8 +154,6 @@ TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
     const std::string path = saveImage(dir, "colours.png", FIF_PNG, bitmap24(kColours));
     const unsigned name = loadTexture(path);
 
-    std::vector<std::string> calls;
-    for (const doubles::Call& call : doubles::calls()) calls.push_back(call.text());
     const std::vector<std::string> expected = {
         "glGetIntegerv(3379)",               // GL_MAX_TEXTURE_SIZE, before any texture state changes
         "glGetError()",
@@ -170,7 +169,7 @@ TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
         "glGetError()",
         "glDisable(3553)",
     };
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(doubles::callTexts(), expected);
     EXPECT_EQ(name, 1u) << "the name returned is the one bound";
 }
 
@@ -255,6 +254,33 @@ TEST_F(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
             expected.push_back(row);
         }
         EXPECT_TRUE(uploadedRows(uploads[0]) == bgrRows(expected)) << "the scaled pixels differ";
+    }
+}
+
+// Every bitmap the loader makes on the way, the loaded one, its 24-bit copy
+// and its scaled-down copy, is unloaded before it returns.
+TEST_F(TextureLoader, FreesEveryBitmapItMakes) {
+    struct Case {
+        const char* what;
+        const char* name;
+        FREE_IMAGE_FORMAT savedAs;
+        FIBITMAP* bitmap;
+    };
+    const Case cases[] = {
+        {"24-bit, uploaded as loaded", "rgb24.png", FIF_PNG, bitmap24(kColours)},
+        {"8-bit palettised, converted", "palette.bmp", FIF_BMP, bitmap8(kColours)},
+        {"too wide, scaled down", "wide.png", FIF_PNG, bitmap24(striped(kDoubleLargestTexture + 1, {kRed, kBlue}))},
+        {"palettised and too wide, converted and scaled down", "wide8.bmp", FIF_BMP,
+         bitmap8(striped(kDoubleLargestTexture + 1, {kGreen}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = saveImage(dir, c.name, c.savedAs, c.bitmap);
+        doubles::reset();
+        bitmap_tally::reset();
+        loadTexture(path);
+        EXPECT_EQ(doubles::callsNamed("glTexImage2D").size(), 1u);
+        EXPECT_EQ(bitmap_tally::live(), 0u) << "bitmaps left unloaded";
     }
 }
 

@@ -1,6 +1,9 @@
 // Starts a demo under an X server, finds its window, sends it real input
 // through XTest and reads its pixels back.
 #include "demo_process.h"
+#include "test_support.h"
+#include "video.h"
+#include "x_window.h"
 
 #include <FreeImage.h>
 #include <X11/Xlib.h>
@@ -16,7 +19,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,13 +31,6 @@ constexpr int kStableWindowMs = 200;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 const char* const kFlakyXvfbStart = "Couldn't open X11 display";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A window can vanish between finding it and using it (SDL replaces its
 // windows while it sets the mode, and the demo may just have exited), so X
@@ -53,26 +48,6 @@ Display* openDisplay(const std::string& name) {
         pauseMs(50);
     }
     return nullptr;
-}
-
-// The mapped 640x480 top-level window: with one demo per server at a time,
-// that is the demo's.
-Window findDemoWindow(Display* x) {
-    Window root = DefaultRootWindow(x);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width == kWindowWidth && attributes.height == kWindowHeight) {
-            found = children[i];
-        }
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 // The corner of the screen farthest from the window's centre, in root
@@ -166,7 +141,7 @@ DemoProcess DemoProcess::start(const DemoOptions& options) {
             demo.waitForFirstPicture(kWindowTimeoutMs);
             return demo;
         }
-        const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == 1 &&
+        const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == kExitNoVideo &&
                            demo.standardError().find(kFlakyXvfbStart) != std::string::npos && !options.display.empty();
         if (!flaky || attempt == kStartAttempts) return demo;
         std::fprintf(stderr, "[demo harness] %s: Xvfb dropped SDL's connection at start-up (attempt %d); retrying\n",
@@ -231,7 +206,7 @@ bool DemoProcess::waitForWindow(int timeoutMs) {
         }
         // The window counts once it has stayed the same for a moment.
         if (x_) {
-            const Window seen = findDemoWindow(x_);
+            const Window seen = findProgramWindow(x_, kWindowWidth, kWindowHeight);
             if (seen != 0 && seen == window_) return true;
             window_ = seen;
             pauseMs(kStableWindowMs);
@@ -263,7 +238,7 @@ DemoProcess::~DemoProcess() {
 }
 
 void DemoProcess::refreshWindow() {
-    if (const Window seen = findDemoWindow(x_)) window_ = seen;
+    if (const Window seen = findProgramWindow(x_, kWindowWidth, kWindowHeight)) window_ = seen;
 }
 
 void DemoProcess::focus() {
@@ -311,15 +286,7 @@ void DemoProcess::tapKey(unsigned long keysym) {
 void DemoProcess::requestClose() {
     if (!x_ || !window_) return;
     refreshWindow();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
-    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, window_, False, NoEventMask, &event);
-    XSync(x_, False);
+    requestWindowClose(x_, window_);
 }
 
 Screenshot DemoProcess::capture() {

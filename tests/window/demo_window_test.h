@@ -1,18 +1,25 @@
 // The fixture the real-window tests share: one private Xvfb for each test
-// suite, the demos started on it, and the check that a run ended cleanly.
+// suite, the demos started on it, the check that a run ended cleanly, and a
+// working directory of a test's own.
 #pragma once
 
 #include "demo_process.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 class DemoWindowTest : public testing::Test {
-protected:
+public:
+    // How long a run that is meant to end may take to do so.
     static constexpr int kExitTimeoutMs = 15000;
+
+protected:
 
     static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
     static void TearDownTestSuite() { server.reset(); }
@@ -38,4 +45,27 @@ protected:
     }
 
     inline static std::unique_ptr<XvfbServer> server;
+};
+
+// A working directory of its own, empty, for a run that must not find the
+// run directory's assets; removed afterwards. The process id keeps apart the
+// same test run at once against two SDLs.
+class EmptyRunDir {
+public:
+    explicit EmptyRunDir(const std::string& name)
+        : path_(std::filesystem::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~EmptyRunDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    EmptyRunDir(const EmptyRunDir&) = delete;
+    EmptyRunDir& operator=(const EmptyRunDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };

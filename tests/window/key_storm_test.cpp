@@ -2,6 +2,7 @@
 // DEMOS_STORM_SECONDS (two minutes unless set): it lives through it, its
 // resident memory stops growing after the first seconds, and Escape ends it.
 #include "demo_window_test.h"
+#include "screen_probes.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -32,11 +33,6 @@ constexpr double kPlateauEndSeconds = 60.0;
 constexpr long kSlackKiB = 2048;
 // glibc's default threshold for blocks it maps on their own, fixed.
 constexpr const char* kFixedMmapThreshold = "glibc.malloc.mmap_threshold=131072";
-// tumblebox's white floor covers about 42 000 pixels; flat colours reach
-// the screen within kColourTolerance of themselves.
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr int kFloorPixelsAtLeast = 30000;
-constexpr int kColourTolerance = 24;
 
 int stormSeconds() {
     const char* text = std::getenv(kStormSecondsVariable);

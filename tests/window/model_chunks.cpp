@@ -1,6 +1,7 @@
 // Reads, edits and writes back the chunk tree of a 3DS file for tumblebox's
 // bad-model tests.
 #include "model_chunks.h"
+#include "test_support.h"
 
 #include <algorithm>
 #include <fstream>
@@ -109,8 +110,8 @@ Chunk* find(std::vector<Chunk>& chunks, std::initializer_list<std::uint16_t> pat
 }
 
 Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string text = ::readFile(path);
+    return Bytes(text.begin(), text.end());
 }
 
 bool writeFile(const std::string& path, const Bytes& bytes) {

@@ -48,6 +48,7 @@ Bytes serialise(const std::vector<Chunk>& chunks);
 // of its kind; null when there is none.
 Chunk* find(std::vector<Chunk>& chunks, std::initializer_list<std::uint16_t> path);
 
+// The whole file as bytes; empty when it cannot be read.
 Bytes readFile(const std::string& path);
 bool writeFile(const std::string& path, const Bytes& bytes);
 

@@ -1,21 +1,22 @@
 // tumblebox on bad model and texture files: each row makes its files in a
 // fresh working directory and runs the real program under Xvfb, which must
 // end with its defined status and message, or run and draw the model.
-#include "demo_process.h"
+#include "demo_window_test.h"
 #include "model_chunks.h"
-#include "xvfb_server.h"
+#include "model_import.h"
+#include "screen_probes.h"
+#include "test_support.h"
+#include "texture_loader.h"
 
 #include <FreeImage.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <set>
@@ -31,14 +32,10 @@ const fs::path kRunDir = DEMOS_RUN_DIR;
 constexpr const char* kModel = "pinchos.3ds";
 constexpr const char* kTexture = "pinchos.png";  // the name the generated model stores
 
-// A bad file is told within a few seconds; the sanitizer build is slower.
-constexpr int kExitTimeoutMs = 10000;
 constexpr int kFirstFramesMs = 700;
 
-// What finding the model on screen takes, as in the picture tests: pixels
-// neither floor white nor background black, and texture colours among them.
-constexpr int kColourTolerance = 24;
-constexpr int kModelPixelsAtLeast = 300;
+// The model shows as in the picture tests (screen_probes.h), and with
+// texture colours among its pixels.
 constexpr int kColourPixelsAtLeast = 20;
 constexpr std::size_t kTextureColoursShownAtLeast = 2;
 
@@ -166,7 +163,7 @@ void twiceTooWide(const std::string& path) {
 // --- Outcomes --------------------------------------------------------------
 
 enum class Outcome {
-    kImportFails,  // status 4, "No se puede importar el modelo ..." with Assimp's reason
+    kImportFails,  // kExitModelNotImported, "No se puede importar el modelo ..." with Assimp's reason
     kSilentExit,   // a texture status, nothing printed
     kDraws,        // runs and shows the textured model; Escape ends it with 0
     kRuns,         // runs, whatever Assimp made of the model; Escape ends it with 0
@@ -231,15 +228,21 @@ const std::vector<BadInput>& badInputs() {
                editedModel([](std::vector<mc::Chunk>& c) {
                    chunkAt(c, {mc::kMain, mc::kEditor, mc::kMaterial}).removeChild(mc::kTextureMap);
                }),
-               1),
+               kExitTextureFormatUnknown),
         // The texture the model names.
-        silent("TextureMissing", texture([](const std::string&) {}), 2),
-        silent("TextureEmpty", texture([](const std::string& path) { writeBytes(path, {}); }), 2),
-        silent("TextureIsADirectory", texture([](const std::string& path) { fs::create_directory(path); }), 2),
-        silent("PngSignatureOnly", texture([](const std::string& path) { truncatedPng(path, 8); }), 2),
-        silent("PngHeaderOnly", texture([](const std::string& path) { truncatedPng(path, 33); }), 2),
-        silent("PngCutInItsPixels", texture([](const std::string& path) { truncatedPng(path, 200); }), 2),
-        silent("TextureIsText", texture([](const std::string& path) { writeBytes(path, {'n', 'o', '\n'}); }), 2),
+        silent("TextureMissing", texture([](const std::string&) {}), kExitTextureUnreadable),
+        silent("TextureEmpty", texture([](const std::string& path) { writeBytes(path, {}); }),
+               kExitTextureUnreadable),
+        silent("TextureIsADirectory", texture([](const std::string& path) { fs::create_directory(path); }),
+               kExitTextureUnreadable),
+        silent("PngSignatureOnly", texture([](const std::string& path) { truncatedPng(path, 8); }),
+               kExitTextureUnreadable),
+        silent("PngHeaderOnly", texture([](const std::string& path) { truncatedPng(path, 33); }),
+               kExitTextureUnreadable),
+        silent("PngCutInItsPixels", texture([](const std::string& path) { truncatedPng(path, 200); }),
+               kExitTextureUnreadable),
+        silent("TextureIsText", texture([](const std::string& path) { writeBytes(path, {'n', 'o', '\n'}); }),
+               kExitTextureUnreadable),
         {"PngUnderABmpName", textureAs("pinchos.bmp", [](const std::string& path) {
              fs::copy_file(kRunDir / kTexture, path);
          }),
@@ -253,25 +256,6 @@ const std::vector<BadInput>& badInputs() {
 }
 
 // --- Checks ----------------------------------------------------------------
-
-bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(difference) > tolerance) return false;
-    }
-    return true;
-}
-
-int modelPixels(const Screenshot& shot) {
-    int pixels = 0;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint32_t colour = shot.pixel(x, y);
-            pixels += !near(colour, 0xFFFFFF, kColourTolerance) && !near(colour, 0x000000, kColourTolerance);
-        }
-    }
-    return pixels;
-}
 
 // The distinct colours of the texture image as the loader uploads them, 0xRRGGBB.
 std::set<std::uint32_t> textureColours(const fs::path& dir) {
@@ -326,40 +310,14 @@ std::string describe(const ExitResult& result) {
     return "exited with " + std::to_string(result.status);
 }
 
-// A working directory of its own for one row, removed afterwards.
-class RowDir {
-public:
-    // The process id keeps apart the same row run at once in both SDL passes.
-    explicit RowDir(const std::string& name)
-        : path_(fs::path(testing::TempDir()) / ("tumblebox-bad-" + name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~RowDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-class TumbleboxBadInput : public testing::TestWithParam<BadInput> {
+class TumbleboxBadInput : public DemoWindowTest, public testing::WithParamInterface<BadInput> {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
-
-    static std::unique_ptr<XvfbServer> server;
+    static void expectEndedWith(DemoProcess& demo, int status) {
+        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+        EXPECT_TRUE(result.exited && result.status == status)
+            << "expected status " << status << ", " << describe(result) << "; stderr: " << demo.standardError();
+    }
 };
-std::unique_ptr<XvfbServer> TumbleboxBadInput::server;
-
-void expectEndedWith(DemoProcess& demo, int status) {
-    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-    EXPECT_TRUE(result.exited && result.status == status)
-        << "expected status " << status << ", " << describe(result) << "; stderr: " << demo.standardError();
-}
 
 void expectOneLineStartingWith(const std::string& text, const std::string& start) {
     EXPECT_EQ(text.rfind(start, 0), 0u) << text;
@@ -370,19 +328,15 @@ void expectOneLineStartingWith(const std::string& text, const std::string& start
 
 TEST_P(TumbleboxBadInput, EndsWithItsStatusOrDrawsTheModel) {
     const BadInput& row = GetParam();
-    const RowDir dir(row.name);
+    const EmptyRunDir dir(std::string("tumblebox-bad-") + row.name);
     row.make(dir.path());
     ASSERT_FALSE(HasFatalFailure()) << "the fixture could not be written";
 
-    DemoOptions options;
-    options.program = TUMBLEBOX_PROGRAM;
-    options.workDir = dir.path().string();
-    options.display = server->display();
-    DemoProcess demo = DemoProcess::start(options);
+    DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM, dir.path().string());
 
     switch (row.outcome) {
     case Outcome::kImportFails:
-        expectEndedWith(demo, 4);
+        expectEndedWith(demo, kExitModelNotImported);
         expectOneLineStartingWith(demo.standardError(), "No se puede importar el modelo \"pinchos.3ds\": ");
         break;
     case Outcome::kSilentExit:
@@ -398,7 +352,7 @@ TEST_P(TumbleboxBadInput, EndsWithItsStatusOrDrawsTheModel) {
         shot.savePng(std::string("tumblebox-bad-") + row.name + ".png");
         if (row.outcome == Outcome::kDraws) {
             const std::set<std::uint32_t> colours = textureColours(dir.path());
-            EXPECT_GE(modelPixels(shot), kModelPixelsAtLeast) << "the model should show";
+            EXPECT_GE(findModel(shot).pixels, kModelPixelsAtLeast) << "the model should show";
             if (colours.size() == 1) {
                 EXPECT_GE(shadesOf(shot, *colours.begin()), kModelPixelsAtLeast) << "the model should take the colour";
             } else {
@@ -418,7 +372,7 @@ TEST_P(TumbleboxBadInput, EndsWithItsStatusOrDrawsTheModel) {
 void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
 
 INSTANTIATE_TEST_SUITE_P(Files, TumbleboxBadInput, testing::ValuesIn(badInputs()),
-                         [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+                         rowName<BadInput>);
 
 // The edits above rely on the chunk tree reading the generated model whole.
 TEST(ModelChunks, WriteTheGeneratedModelBackByteForByte) {

@@ -4,6 +4,8 @@
 #include "demo_window_test.h"
 #include "screen_probes.h"
 #include "pincho_atlas.h"
+#include "model_import.h"
+#include "texture_loader.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -135,31 +136,12 @@ TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
     expectCleanExit(demo);
 }
 
-// A directory of its own for a run without the run directory's assets. The
-// process id keeps apart the same test run at once against two SDLs.
-class EmptyRunDir {
-public:
-    explicit EmptyRunDir(const std::string& name)
-        : path_(fs::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~EmptyRunDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
     const EmptyRunDir dir("tumblebox-without-model");
     DemoProcess demo = startTumblebox(dir.path().string());
     const ExitResult result = demo.waitForExit(kExitTimeoutMs);
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 4);
+    EXPECT_EQ(result.status, kExitModelNotImported);
     const std::string error = demo.standardError();
     EXPECT_EQ(error.rfind("No se puede importar el modelo \"pinchos.3ds\": ", 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
@@ -174,7 +156,7 @@ TEST_F(TumbleboxPicture, WithoutItsTextureExitsWithTwoAndNoMessage) {
     DemoProcess demo = startTumblebox(dir.path().string());
     const ExitResult result = demo.waitForExit(kExitTimeoutMs);
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.status, kExitTextureUnreadable);
     EXPECT_EQ(demo.standardError(), "");
     EXPECT_EQ(demo.standardOutput(), "");
 }

@@ -2,15 +2,15 @@
 // close request, and the start-up failures of a machine without a display
 // or without OpenGL.
 #include "demo_window_test.h"
+#include "video.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <string>
 
 namespace {
-constexpr int kExitTimeoutMs = 15000;
 constexpr int kSettleMs = 500;
 
 DemoOptions tumbleboxOn(const std::string& display) {
@@ -24,26 +24,23 @@ DemoOptions tumbleboxOn(const std::string& display) {
 class TumbleboxWindow : public DemoWindowTest {};
 
 TEST_F(TumbleboxWindow, EscapeEndsTheProgramWithZero) {
-    DemoProcess demo = DemoProcess::start(tumbleboxOn(server->display()));
+    DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM);
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kSettleMs);
     demo.tapKey(XK_Escape);
-    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-    EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
-    EXPECT_EQ(result.status, 0) << demo.standardError();
+    expectCleanExit(demo);
 }
 
 TEST_F(TumbleboxWindow, CloseRequestEndsTheProgramWithZero) {
-    DemoProcess demo = DemoProcess::start(tumbleboxOn(server->display()));
+    DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM);
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
     pauseMs(kSettleMs);
     demo.requestClose();
-    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-    EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
-    EXPECT_EQ(result.status, 0) << demo.standardError();
+    expectCleanExit(demo);
     EXPECT_EQ(demo.standardOutput(), "");
 }
 
+// These two need servers of their own (or none), not the suite's.
 TEST(TumbleboxStartUp, SdlThatCannotStartSaysSoOnStandardErrorAndExitsWithOne) {
     struct Case {
         const char* what;
@@ -61,9 +58,9 @@ TEST(TumbleboxStartUp, SdlThatCannotStartSaysSoOnStandardErrorAndExitsWithOne) {
         DemoOptions options = tumbleboxOn(c.withDisplay ? server.display() : "");
         options.env = {{"SDL_VIDEODRIVER", c.driver}};
         DemoProcess demo = DemoProcess::start(options);
-        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+        const ExitResult result = demo.waitForExit(DemoWindowTest::kExitTimeoutMs);
         EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.status, kExitNoVideo);
         const std::string error = demo.standardError();
         EXPECT_EQ(error.rfind("No se puede inicializar SDL: ", 0), 0u) << error;
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
@@ -75,9 +72,9 @@ TEST(TumbleboxStartUp, DisplayWithoutOpenGlSaysSoOnStandardOutputAndExitsWithOne
     XvfbServer server({"-extension", "GLX"});
     ASSERT_FALSE(server.display().empty()) << server.failure();
     DemoProcess demo = DemoProcess::start(tumbleboxOn(server.display()));
-    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+    const ExitResult result = demo.waitForExit(DemoWindowTest::kExitTimeoutMs);
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, kExitNoVideo);
     const std::string output = demo.standardOutput();
     EXPECT_EQ(output.rfind("No se puede definir el \"video mode\": ", 0), 0u) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;

@@ -1,0 +1,23 @@
+// Runs a command to its end, as the install tests need: in a given working
+// directory, with variables set or removed, its output captured.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CommandResult {
+    bool exited = false;
+    int status = -1;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+struct CommandOptions {
+    std::string workDir = "/";
+    // A value of nullopt removes the variable.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+};
+
+CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});

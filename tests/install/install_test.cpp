@@ -1,0 +1,209 @@
+// `cmake --install` into a temporary DESTDIR: the tree against Debian's games
+// layout, the desktop entries and manual pages as their tools see them, and
+// each installed launcher started from an unrelated directory under Xvfb.
+#include "command.h"
+#include "demo_window_test.h"
+#include "installed_picture.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kFirstFramesMs = 700;
+constexpr const char* kPrefix = "/usr";
+constexpr const char* kScaling = "SDL12COMPAT_OPENGL_SCALING";
+const char* const kDemos[] = {"tumblebox", "spiralgrove"};
+const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One variable of a running process's environment, or "unset".
+std::string environmentValue(pid_t pid, const std::string& name) {
+    const std::string environ = readFile("/proc/" + std::to_string(pid) + "/environ");
+    std::istringstream entries(environ);
+    std::string entry;
+    while (std::getline(entries, entry, '\0')) {
+        if (entry.rfind(name + "=", 0) == 0) return "[" + entry.substr(name.size() + 1) + "]";
+    }
+    return "unset";
+}
+
+class InstalledTree : public DemoWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        DemoWindowTest::SetUpTestSuite();
+        char dirTemplate[] = "/tmp/install-test-XXXXXX";
+        if (!mkdtemp(dirTemplate)) return;
+        destdir = dirTemplate;
+        CommandOptions options;
+        options.env = {{"DESTDIR", destdir.string()}};
+        installed = runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", kPrefix}, options);
+        // The launchers' default is what is tested; the user's own value is set per test.
+        unsetenv(kScaling);
+    }
+    static void TearDownTestSuite() {
+        if (!destdir.empty()) fs::remove_all(destdir);
+        DemoWindowTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        DemoWindowTest::SetUp();
+        ASSERT_EQ(installed.status, 0) << installed.output << installed.errors;
+    }
+
+    static fs::path under(const std::string& path) { return destdir / (std::string(kPrefix).substr(1) + "/" + path); }
+
+    inline static fs::path destdir;
+    inline static CommandResult installed;
+};
+
+// Every file the install writes, and nothing else.
+std::set<std::string> expectedFiles() {
+    std::set<std::string> files;
+    for (const std::string demo : kDemos) {
+        files.insert(std::string(INSTALL_GAMESDIR) + "/" + demo);
+        files.insert(std::string(INSTALL_PROGRAMDIR) + "/" + demo);
+        files.insert(std::string(INSTALL_DESKTOPDIR) + "/" + demo + ".desktop");
+        files.insert(std::string(INSTALL_MAN6DIR) + "/" + demo + ".6.gz");
+        for (const int size : kIconSizes) {
+            const std::string sized = std::to_string(size) + "x" + std::to_string(size);
+            files.insert(std::string(INSTALL_ICONDIR) + "/" + sized + "/apps/" + demo + ".png");
+        }
+    }
+    files.insert(std::string(INSTALL_DATADIR) + "/pinchos.3ds");
+    files.insert(std::string(INSTALL_DATADIR) + "/pinchos.png");
+    files.insert(std::string(INSTALL_DOCDIR) + "/copyright");
+    files.insert(std::string(INSTALL_DOCDIR) + "/changelog.gz");
+    return files;
+}
+
+TEST_F(InstalledTree, HoldsEveryFileOfDebiansGamesLayoutAndNoOther) {
+    const fs::path prefix = under("");
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_directory()) found.insert(fs::relative(entry.path(), prefix).string());
+    }
+    EXPECT_EQ(found, expectedFiles());
+
+    for (const std::string demo : kDemos) {
+        for (const std::string dir : {INSTALL_GAMESDIR, INSTALL_PROGRAMDIR}) {
+            const fs::perms mode = fs::status(under(dir + "/" + demo)).permissions();
+            EXPECT_NE(mode & fs::perms::others_exec, fs::perms::none) << dir << "/" << demo << " should be executable";
+        }
+    }
+}
+
+TEST_F(InstalledTree, IconsArePicturesOfTheirThemeSizes) {
+    for (const std::string demo : kDemos) {
+        for (const int size : kIconSizes) {
+            const std::string sized = std::to_string(size) + "x" + std::to_string(size);
+            const std::string path = under(std::string(INSTALL_ICONDIR) + "/" + sized + "/apps/" + demo + ".png").string();
+            ASSERT_EQ(FreeImage_GetFileType(path.c_str(), 0), FIF_PNG) << path;
+            FIBITMAP* icon = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+            ASSERT_NE(icon, nullptr) << path;
+            EXPECT_EQ(FreeImage_GetWidth(icon), static_cast<unsigned>(size)) << path;
+            EXPECT_EQ(FreeImage_GetHeight(icon), static_cast<unsigned>(size)) << path;
+            FreeImage_Unload(icon);
+        }
+    }
+}
+
+TEST_F(InstalledTree, DesktopEntriesAreValidAndNameTheInstalledCommandAndIcon) {
+    for (const std::string demo : kDemos) {
+        const fs::path entry = under(std::string(INSTALL_DESKTOPDIR) + "/" + demo + ".desktop");
+        const CommandResult validated = runCommand({"desktop-file-validate", entry.string()});
+        EXPECT_EQ(validated.status, 0) << validated.output << validated.errors;
+        EXPECT_EQ(validated.output + validated.errors, "") << "desktop-file-validate should have nothing to say";
+        const std::string text = readFile(entry);
+        for (const std::string& line : {"Exec=" + demo, "Icon=" + demo, std::string("Terminal=false")}) {
+            EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << entry << " lacks " << line;
+        }
+    }
+}
+
+// groff's -ww warns about anything man would show badly.
+TEST_F(InstalledTree, ManualPagesHaveTheirSectionsAndRenderWithoutWarnings) {
+    const std::string sections[] = {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILES", "EXIT STATUS", "ENVIRONMENT", "SEE ALSO"};
+    for (const std::string demo : kDemos) {
+        const std::string page = under(std::string(INSTALL_MAN6DIR) + "/" + demo + ".6.gz").string();
+        const CommandResult checked = runCommand({"bash", "-c", "set -o pipefail; gzip -dc \"$0\" | groff -ww -z -man", page});
+        EXPECT_EQ(checked.status, 0) << page << ": " << checked.errors;
+        EXPECT_EQ(checked.errors, "") << page;
+        const std::string source = runCommand({"gzip", "-dc", page}).output;
+        for (const std::string& section : sections) {
+            EXPECT_NE(source.find(".SH " + section + "\n"), std::string::npos) << page << " lacks " << section;
+        }
+        for (const std::string message : {"No se puede inicializar SDL: ", "No se puede definir el \"video mode\": ",
+                                          "DISPLAY", "SDL_VIDEODRIVER", "SDL12COMPAT_OPENGL_SCALING"}) {
+            EXPECT_NE(source.find(message), std::string::npos) << page << " lacks " << message;
+        }
+    }
+    const std::string tumblebox = runCommand({"gzip", "-dc", under(std::string(INSTALL_MAN6DIR) + "/tumblebox.6.gz").string()}).output;
+    for (const std::string message : {"No se puede importar el modelo \"pinchos.3ds\": ",
+                                      "El modelo \"pinchos.3ds\" no tiene mallas o materiales", ".B 2\n", ".B 3\n",
+                                      ".B 4\n", ".B 5\n", "SIGSEGV", "pinchos.3ds\n", "pinchos.png\n"}) {
+        EXPECT_NE(tumblebox.find(message), std::string::npos) << "tumblebox(6) lacks " << message;
+    }
+}
+
+// Started from a directory that has nothing to do with the demos, each
+// installed launcher runs the installed program in the data directory, turns
+// OpenGL scaling off, draws what the window tests see, and ends with 0 when
+// asked to close.
+TEST_F(InstalledTree, LaunchersDrawFromAnyDirectoryAndEndWithZeroOnClose) {
+    for (const std::string demo : kDemos) {
+        SCOPED_TRACE(demo);
+        DemoProcess started = startDemo(under(std::string(INSTALL_GAMESDIR) + "/" + demo).string(), "/");
+        ASSERT_TRUE(started.hasWindow()) << started.standardOutput() << started.standardError();
+        const std::string proc = "/proc/" + std::to_string(started.pid());
+        EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(under(std::string(INSTALL_PROGRAMDIR) + "/" + demo)));
+        EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::canonical(under(INSTALL_DATADIR)));
+        EXPECT_EQ(environmentValue(started.pid(), kScaling), "[0]");
+        pauseMs(kFirstFramesMs);
+        const Screenshot shot = started.capture();
+        shot.savePng("installed-" + demo + ".png");
+        EXPECT_EQ(installed::pictureFault(demo, shot), "");
+        started.requestClose();
+        expectCleanExit(started);
+    }
+}
+
+// Through the installed launcher and through the build tree's, which
+// run-demo starts, the real program gets scaling off by default and the
+// user's own value when there is one.
+TEST_F(InstalledTree, LaunchersSetScalingOffUnlessTheUserSetIt) {
+    const std::string launchers[] = {under(std::string(INSTALL_GAMESDIR) + "/tumblebox").string(),
+                                     std::string(BUILD_DIR) + "/launchers/tumblebox"};
+    const struct {
+        std::optional<std::string> userValue;
+        std::string seen;
+    } cases[] = {{std::nullopt, "[0]"}, {"1", "[1]"}, {"", "[]"}};
+    for (const std::string& launcher : launchers) {
+        for (const auto& [userValue, seen] : cases) {
+            std::vector<std::pair<std::string, std::string>> env;
+            if (userValue) env.push_back({kScaling, *userValue});
+            DemoProcess started = startDemo(launcher, "/", env);
+            ASSERT_TRUE(started.hasWindow()) << launcher << ": " << started.standardError();
+            EXPECT_EQ(environmentValue(started.pid(), kScaling), seen) << launcher;
+            started.requestClose();
+            expectCleanExit(started);
+        }
+    }
+}
+
+}  // namespace

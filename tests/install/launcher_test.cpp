@@ -1,0 +1,172 @@
+// The installed launcher, copied into a relocated tree whose program is a
+// stand-in that reports how it was started: where it runs, what it is given
+// and that its status comes back. Also run-demo's check for a display.
+#include "command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kScaling = "SDL12COMPAT_OPENGL_SCALING";
+constexpr int kExitBrokenInstall = 127;
+
+// Reports its working directory, the scaling variable and its arguments
+// into $STANDIN_REPORT, then ends with $STANDIN_STATUS.
+constexpr const char* kStandIn = R"SH(#!/bin/bash
+set -euo pipefail
+{
+  echo "cwd=$(pwd -P)"
+  if [ -n "${SDL12COMPAT_OPENGL_SCALING+set}" ]; then echo "scaling=[$SDL12COMPAT_OPENGL_SCALING]"; else echo "scaling=unset"; fi
+  echo "args=$*"
+} > "$STANDIN_REPORT"
+exit "${STANDIN_STATUS:-0}"
+)SH";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A tree laid out as an installation under some prefix, in a new directory.
+class RelocatedLauncher : public testing::Test {
+protected:
+    void SetUp() override {
+        char dirTemplate[] = "/tmp/launcher-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        root_ = dirTemplate;
+        prefix_ = root_ / "some" / "prefix";
+        fs::create_directories(prefix_ / INSTALL_GAMESDIR);
+        fs::create_directories(prefix_ / INSTALL_PROGRAMDIR);
+        fs::create_directories(dataDir());
+        fs::create_directories(elsewhere());
+        fs::copy_file(INSTALLED_TUMBLEBOX_LAUNCHER, launcher());
+        std::ofstream(standIn()) << kStandIn;
+        fs::permissions(standIn(), fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path launcher() const { return prefix_ / INSTALL_GAMESDIR / "tumblebox"; }
+    fs::path standIn() const { return prefix_ / INSTALL_PROGRAMDIR / "tumblebox"; }
+    fs::path dataDir() const { return fs::path(prefix_ / INSTALL_DATADIR); }
+    fs::path elsewhere() const { return root_ / "elsewhere"; }
+    fs::path report() const { return root_ / "report"; }
+
+    CommandResult start(const fs::path& command, CommandOptions options = {}) {
+        options.workDir = elsewhere().string();
+        options.env.insert(options.env.begin(), {{"STANDIN_REPORT", report().string()}, {"DISPLAY", ":99"}});
+        return runCommand({command.string(), "one", "two words"}, options);
+    }
+    std::string reported() const { return readFile(report()); }
+
+    fs::path root_;
+    fs::path prefix_;
+};
+
+TEST_F(RelocatedLauncher, RunsTheProgramInItsDataDirectoryWithItsArguments) {
+    const CommandResult result = start(launcher());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(reported().find("cwd=" + fs::canonical(dataDir()).string() + "\n"), std::string::npos) << reported();
+    EXPECT_NE(reported().find("args=one two words\n"), std::string::npos) << reported();
+}
+
+// A link to the launcher, say from ~/bin, still finds the tree it points into.
+TEST_F(RelocatedLauncher, WorksThroughASymbolicLink) {
+    const fs::path link = elsewhere() / "tumblebox";
+    fs::create_symlink(launcher(), link);
+    const CommandResult result = start(link);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(reported().find("cwd=" + fs::canonical(dataDir()).string() + "\n"), std::string::npos) << reported();
+}
+
+TEST_F(RelocatedLauncher, PassesTheProgramsExitStatusUnchanged) {
+    for (const int status : {0, 1, 3, 5, 42}) {
+        CommandOptions options;
+        options.env = {{"STANDIN_STATUS", std::to_string(status)}};
+        const CommandResult result = start(launcher(), options);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.status, status) << result.errors;
+    }
+}
+
+// Scaling is off unless the user has said otherwise; any value of theirs,
+// even an empty one, reaches the program as it is.
+TEST_F(RelocatedLauncher, TurnsOpenGLScalingOffUnlessTheUserSetIt) {
+    const struct {
+        std::optional<std::string> userValue;
+        std::string seen;
+    } cases[] = {
+        {std::nullopt, "scaling=[0]"},
+        {"1", "scaling=[1]"},
+        {"0", "scaling=[0]"},
+        {"", "scaling=[]"},
+    };
+    for (const auto& [userValue, seen] : cases) {
+        CommandOptions options;
+        options.env = {{kScaling, userValue}};
+        const CommandResult result = start(launcher(), options);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_NE(reported().find(seen + "\n"), std::string::npos)
+            << "user value " << (userValue ? "[" + *userValue + "]" : "unset") << ": " << reported();
+    }
+}
+
+// Without a display SDL would fall back to the text terminal; the launcher
+// says what to do instead, in one line, and starts nothing. A video driver
+// the user chose is left to SDL.
+TEST_F(RelocatedLauncher, WithNoDisplaySaysWhatToDoUnlessADriverIsChosen) {
+    CommandOptions noDisplay;
+    noDisplay.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    CommandResult result = start(launcher(), noDisplay);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "tumblebox: no display (DISPLAY and WAYLAND_DISPLAY are unset): run it in a desktop session, "
+              "or under Xvfb with: xvfb-run -a tumblebox\n");
+    EXPECT_FALSE(fs::exists(report())) << "the program should not have started";
+
+    for (const auto& [name, value] : {std::pair{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}}) {
+        CommandOptions options = noDisplay;
+        options.env.push_back({name, value});
+        result = start(launcher(), options);
+        EXPECT_EQ(result.status, 0) << name << ": " << result.errors;
+    }
+}
+
+TEST_F(RelocatedLauncher, ABrokenInstallationIsNamedInOneLine) {
+    fs::remove(standIn());
+    CommandResult result = start(launcher());
+    EXPECT_EQ(result.status, kExitBrokenInstall);
+    EXPECT_EQ(result.errors.rfind("tumblebox: cannot find the program ", 0), 0u) << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+
+    std::ofstream(standIn()) << kStandIn;
+    fs::permissions(standIn(), fs::perms::owner_all);
+    fs::remove_all(dataDir());
+    result = start(launcher());
+    EXPECT_EQ(result.status, kExitBrokenInstall);
+    EXPECT_NE(result.errors.find("tumblebox: cannot enter the data directory "), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+}
+
+// run-demo checks for a display before it installs, configures or builds.
+TEST(RunDemo, WithNoDisplaySaysHowToRunItUnderXvfb) {
+    CommandOptions options;
+    options.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    const CommandResult result = runCommand({RUN_DEMO, "spiralgrove"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "run-demo: no display (DISPLAY and WAYLAND_DISPLAY are unset): run it in a desktop session, "
+              "or under Xvfb with: xvfb-run -a tools/run-demo spiralgrove\n");
+    EXPECT_EQ(result.output, "");
+}
+
+}  // namespace
