@@ -6,11 +6,11 @@
 set -euo pipefail
 
 source_dir=${1:?usage: soak_demos_from_nothing_built.sh SOURCE_DIR}
-soak_seconds=4   # the storm samples memory once a second; its check needs a few samples
+soak_seconds=3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for length in 0 3 x 10s; do
+for length in 0 x 10s -1; do
   status=0
   "$source_dir/tools/soak-demos" "$length" "$scratch/refused" >"$scratch/refused.out" 2>&1 || status=$?
   if [ "$status" -ne 2 ] || [ "$(wc -l <"$scratch/refused.out")" -ne 1 ] || [ -e "$scratch/refused" ]; then

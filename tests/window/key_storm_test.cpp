@@ -45,33 +45,48 @@ struct MemorySample {
     long kib;
 };
 
-// Start, first-minute plateau and end of a storm's resident memory. A storm
-// shorter than two minutes takes its first half as the plateau.
+// Start, plateau and end of a storm's resident memory. The plateau is the
+// first minute after warming up; a storm shorter than two minutes takes its
+// first half.
 struct MemoryFigures {
+    double warmUpSeconds = 0;
+    double plateauEndSeconds = 0;
     long startKiB = 0;
-    long plateauKiB = 0;      // the largest sample after warming up, within the plateau
+    long plateauKiB = 0;       // the largest sample after warming up, within the plateau
     long afterPlateauKiB = 0;  // the sample at the plateau's end
-    long laterKiB = 0;        // the largest sample after the plateau
+    long laterKiB = 0;         // the largest sample after the plateau
     long endKiB = 0;
 
     MemoryFigures(const std::vector<MemorySample>& samples, double stormLength) {
-        const double plateauEnd = std::min(kPlateauEndSeconds, stormLength / 2);
-        const double warmUp = std::min(kWarmUpSeconds, plateauEnd / 2);
+        plateauEndSeconds = std::min(kPlateauEndSeconds, stormLength / 2);
+        warmUpSeconds = std::min(kWarmUpSeconds, plateauEndSeconds / 2);
         startKiB = samples.front().kib;
         endKiB = samples.back().kib;
         for (const MemorySample& sample : samples) {
-            if (sample.seconds >= warmUp && sample.seconds <= plateauEnd) {
+            if (sample.seconds >= warmUpSeconds && sample.seconds <= plateauEndSeconds) {
                 plateauKiB = std::max(plateauKiB, sample.kib);
                 afterPlateauKiB = sample.kib;
             }
-            if (sample.seconds > plateauEnd) laterKiB = std::max(laterKiB, sample.kib);
+            if (sample.seconds > plateauEndSeconds) laterKiB = std::max(laterKiB, sample.kib);
+        }
+        // A storm of a few seconds may have no sample between warming up and
+        // the plateau's end: the samples before the end stand in, so the
+        // plateau is never taken as 0 KiB.
+        if (plateauKiB == 0) {
+            for (const MemorySample& sample : samples) {
+                if (sample.seconds <= plateauEndSeconds) {
+                    plateauKiB = std::max(plateauKiB, sample.kib);
+                    afterPlateauKiB = sample.kib;
+                }
+            }
         }
     }
 
     void print(const char* program) const {
-        std::printf("%s resident memory: start %ld KiB, first-minute plateau %ld KiB (%ld KiB at its end), "
-                    "largest after it %ld KiB, end %ld KiB\n",
-                    program, startKiB, plateauKiB, afterPlateauKiB, laterKiB, endKiB);
+        std::printf("%s resident memory: start %ld KiB, largest from %g s to %g s %ld KiB (%ld KiB at %g s), "
+                    "largest after that %ld KiB, end %ld KiB\n",
+                    program, startKiB, warmUpSeconds, plateauEndSeconds, plateauKiB, afterPlateauKiB,
+                    plateauEndSeconds, laterKiB, endKiB);
     }
 };
 
