@@ -2,12 +2,30 @@
 # chroot of one release with debootstrap, mounts what programs inside need, and
 # removes mounts and files again, also when the caller is interrupted.
 #
-# Source it from a bash script running as root, then:
-#   debian_chroot_create SUITE   # sets DEBIAN_CHROOT; cleaned up on exit
-#   debian_chroot_run COMMAND…   # runs COMMAND inside, in a clean environment
+# Source it from a bash script, then:
+#   debian_chroot_start NAME SUITE "$@"  # checks SUITE, becomes root through sudo if need be
+#   debian_chroot_create SUITE           # sets DEBIAN_CHROOT; cleaned up on exit
+#   debian_chroot_clone_head DIR         # a clean clone of HEAD at DIR inside
+#   debian_chroot_run COMMAND…           # runs COMMAND inside, in a clean environment
 # The mirror is the one the machine's own apt sources name for its release.
 
 DEBIAN_CHROOT=""
+
+# debian_chroot_start NAME SUITE ARGS…: for script NAME, called with ARGS:
+# refuses a release other than Debian 12 and 13, and runs the script again
+# through sudo when it is not root (a chroot needs root).
+debian_chroot_start() {
+  local name=$1 suite=$2
+  shift 2
+  case "$suite" in
+    bookworm|trixie) ;;
+    *) echo "usage: tools/$name bookworm|trixie   (Debian 12 or 13)" >&2; exit 2 ;;
+  esac
+  [ "$(id -u)" -eq 0 ] && return 0
+  if command -v sudo >/dev/null 2>&1; then exec sudo "$0" "$@"; fi
+  echo "$name: a chroot needs root, and sudo is not available" >&2
+  exit 1
+}
 
 # The first Debian archive in the machine's apt sources (one-line or deb822
 # format) that serves the machine's own release, not its -security or
@@ -110,6 +128,14 @@ debian_chroot_create() {
   mount --rbind /dev "$DEBIAN_CHROOT/dev"
   mount --make-rslave "$DEBIAN_CHROOT/dev"
   mount -t tmpfs -o mode=1777 tmpfs "$DEBIAN_CHROOT/tmp"
+}
+
+# debian_chroot_clone_head DIR: a clean clone of the current checkout's
+# HEAD at DIR inside the chroot: what is committed, never build trees or
+# local changes.
+debian_chroot_clone_head() {
+  git clone --quiet --no-hardlinks . "$DEBIAN_CHROOT$1"
+  git -C "$DEBIAN_CHROOT$1" checkout --quiet --detach "$(git rev-parse HEAD)"
 }
 
 # debian_chroot_run COMMAND…: COMMAND inside the chroot as root, with a clean
