@@ -4,13 +4,13 @@
 #include "command.h"
 #include "demo_window_test.h"
 #include "installed_picture.h"
+#include "test_support.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -25,13 +25,6 @@ constexpr const char* kPrefix = "/usr";
 constexpr const char* kScaling = "SDL12COMPAT_OPENGL_SCALING";
 const char* const kDemos[] = {"tumblebox", "spiralgrove"};
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One variable of a running process's environment, or "unset".
 std::string environmentValue(pid_t pid, const std::string& name) {

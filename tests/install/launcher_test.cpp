@@ -2,13 +2,13 @@
 // stand-in that reports how it was started: where it runs, what it is given
 // and that its status comes back. Also run-demo's check for a display.
 #include "command.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -29,13 +29,6 @@ set -euo pipefail
 } > "$STANDIN_REPORT"
 exit "${STANDIN_STATUS:-0}"
 )SH";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A tree laid out as an installation under some prefix, in a new directory.
 class RelocatedLauncher : public testing::Test {
