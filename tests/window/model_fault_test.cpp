@@ -34,20 +34,7 @@ constexpr int kFirstFramesMs = 700;
 // The generated model reaches exactly 1 unit from its centre.
 constexpr float kGeneratedExtent = 1.0f;
 
-std::string describe(const ExitResult& result) {
-    if (result.timedOut) return "still running at the deadline";
-    if (result.signaled) return "killed by signal " + std::to_string(result.signal);
-    return "exited with " + std::to_string(result.status);
-}
-
-class TumbleboxModelFault : public DemoWindowTest {
-protected:
-    static void expectEndedWith(DemoProcess& demo, int status) {
-        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
-        EXPECT_TRUE(result.exited && result.status == status)
-            << "expected status " << status << ", " << describe(result) << "; stderr: " << demo.standardError();
-    }
-};
+using TumbleboxModelFault = DemoWindowTest;
 
 // --- Something other than a regular file ---------------------------------
 
@@ -125,9 +112,9 @@ TEST_F(TumbleboxModelFault, ModelReachingFiveUnitsIsDrawnInThePen) {
     ASSERT_FALSE(HasFatalFailure());
 
     DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM, dir.path().string());
-    ASSERT_TRUE(demo.hasWindow()) << describe(demo.waitForExit(0)) << "; stderr: " << demo.standardError();
+    ASSERT_TRUE(demo.hasWindow()) << describeEnd(demo.waitForExit(0)) << "; stderr: " << demo.standardError();
     pauseMs(kFirstFramesMs);
-    ASSERT_TRUE(demo.stillRunning()) << describe(demo.waitForExit(0)) << "; stderr: " << demo.standardError();
+    ASSERT_TRUE(demo.stillRunning()) << describeEnd(demo.waitForExit(0)) << "; stderr: " << demo.standardError();
     const Screenshot shot = demo.capture();
     shot.savePng("tumblebox-extent-5.png");
     const PixelPatch model = findModel(shot);
