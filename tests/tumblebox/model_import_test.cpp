@@ -317,9 +317,14 @@ TEST_F(UnusableModel, FileThatCannotBeImportedSaysWhyAndExitsWithFour) {
         const char* what;
         const char* content;  // null: no file at all
     };
+    // Assimp picks the importer by the name, so pinchos.3ds is read as 3DS
+    // whatever it holds, and models it would read under their own names fail.
+    const std::string ply = plyTriangle("");
     const Case cases[] = {
         {"no model file", nullptr},
         {"a file no importer reads", "not a model, just some text\n"},
+        {"a Collada model", kTriangleUnderScalingNode},
+        {"a PLY model", ply.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
