@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 const aiScene* scene = nullptr;
 
@@ -34,6 +36,26 @@ float largestAbsoluteCoordinate(const aiVector3D& vertex) {
     return m > c ? m : c;
 }
 
+// The reason, after the unreadable-model message's colon, for each kind of
+// file that is not a regular one.
+const char* reasonForFileType(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory:
+        return "es un directorio, no un archivo regular";
+    case file_type::fifo:
+        return "es una tubería con nombre (FIFO), no un archivo regular";
+    case file_type::character:
+        return "es un dispositivo de caracteres, no un archivo regular";
+    case file_type::block:
+        return "es un dispositivo de bloques, no un archivo regular";
+    case file_type::socket:
+        return "es un socket, no un archivo regular";
+    default:
+        return "no es un archivo regular";
+    }
+}
+
 // Assimp's own check of face indices (aiProcess_ValidateDataStructure) is not
 // among the import's steps, and some importers pass a file's indices through.
 bool facesIndexOwnVertices(const aiMesh& mesh) {
@@ -50,23 +72,82 @@ bool facesIndexOwnVertices(const aiMesh& mesh) {
 }
 }  // namespace
 
-bool isUsableScene(const aiScene& imported) {
-    if (imported.mNumMeshes == 0 || imported.mNumMaterials == 0) return false;
-    if (imported.mMeshes == nullptr || imported.mMeshes[0] == nullptr) return false;
-    if (imported.mMaterials == nullptr || imported.mMaterials[0] == nullptr) return false;
-    return facesIndexOwnVertices(*imported.mMeshes[0]);
+std::string notRegularFileReason(const std::string& path) {
+    std::error_code lookFailed;
+    const std::filesystem::file_type type = std::filesystem::status(path, lookFailed).type();
+    // Missing, or behind a directory that cannot be searched: the import
+    // says so in Assimp's words.
+    if (lookFailed) return "";
+    if (type == std::filesystem::file_type::regular) return "";
+    return reasonForFileType(type);
 }
+
+const std::string& requireRegularFile(const std::string& path) {
+    const std::string reason = notRegularFileReason(path);
+    if (!reason.empty()) {
+        std::fprintf(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), reason.c_str());
+        std::exit(kExitModelNotImported);
+    }
+    return path;
+}
+
+SceneFault findSceneFault(const aiScene& imported) {
+    if (imported.mNumMeshes == 0 || imported.mNumMaterials == 0) return SceneFault::kNoMeshOrMaterial;
+    if (imported.mMeshes == nullptr || imported.mMeshes[0] == nullptr) return SceneFault::kNoMeshOrMaterial;
+    if (imported.mMaterials == nullptr || imported.mMaterials[0] == nullptr) return SceneFault::kNoMeshOrMaterial;
+    if (!facesIndexOwnVertices(*imported.mMeshes[0])) return SceneFault::kFacesNameMissingVertices;
+    return SceneFault::kNone;
+}
+
+bool isUsableScene(const aiScene& imported) { return findSceneFault(imported) == SceneFault::kNone; }
 
 const aiScene* requireMeshAndMaterial(const aiScene* imported, const std::string& path) {
     if (imported == nullptr) {
         std::fprintf(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), aiGetErrorString());
         std::exit(kExitModelNotImported);
     }
-    if (!isUsableScene(*imported)) {
+    switch (findSceneFault(*imported)) {
+    case SceneFault::kNone:
+        return imported;
+    case SceneFault::kNoMeshOrMaterial:
         std::fprintf(stderr, "El modelo \"%s\" no tiene mallas o materiales\n", path.c_str());
-        std::exit(kExitModelIncomplete);
+        break;
+    case SceneFault::kFacesNameMissingVertices:
+        std::fprintf(stderr, "El modelo \"%s\" tiene caras con vértices que no existen\n", path.c_str());
+        break;
     }
-    return imported;
+    std::exit(kExitModelIncomplete);
+}
+
+bool fitsInPen(float extent) { return extent <= kPenHalfWidth; }
+
+std::string extentText(float extent) {
+    constexpr int kUsualDecimals = 2;
+    constexpr int kMostDecimals = 9;  // past the float's own precision near the limit
+    std::string text;
+    for (int decimals = kUsualDecimals; decimals <= kMostDecimals; ++decimals) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(extent));
+        text = buffer;
+        if (fitsInPen(extent) || !fitsInPen(std::strtof(buffer, nullptr))) break;
+    }
+    // Trailing zeros, and then a bare point, say nothing.
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+float requireFitsInPen(float extent, const std::string& path) {
+    if (!fitsInPen(extent)) {
+        std::fprintf(stderr,
+                     "El modelo \"%s\" es demasiado grande para el corral: se extiende %s unidades desde su "
+                     "centro y no puede pasar de %s\n",
+                     path.c_str(), extentText(extent).c_str(), extentText(kPenHalfWidth).c_str());
+        std::exit(kExitModelTooLarge);
+    }
+    return extent;
 }
 
 float raiseExtent(float extent, const aiMesh& mesh) {
@@ -78,8 +159,9 @@ float raiseExtent(float extent, const aiMesh& mesh) {
 }
 
 const aiScene* importModel(const std::string& path) {
-    const aiScene* imported = requireMeshAndMaterial(aiImportFile(path.c_str(), kModelImportFlags), path);
-    ballState.extent = raiseExtent(ballState.extent, *imported->mMeshes[0]);
+    const aiScene* imported =
+        requireMeshAndMaterial(aiImportFile(requireRegularFile(path).c_str(), kModelImportFlags), path);
+    ballState.extent = requireFitsInPen(raiseExtent(ballState.extent, *imported->mMeshes[0]), path);
     return imported;
 }
 

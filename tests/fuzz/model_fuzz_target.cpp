@@ -14,7 +14,10 @@
 namespace {
 #ifdef MODEL_FUZZ_ANY_IMPORTER
 // The first byte picks the importer by the file-name extension Assimp is
-// given, the rest is the file. The program itself only ever names a .3ds.
+// given, the rest is the file. Assimp chooses its importer by that name, and
+// the program only ever names a .3ds, so the OBJ, PLY and Collada importers
+// fuzzed here are ones it never reaches: what they find concerns Assimp with
+// other file names.
 constexpr const char* kHints[] = {"3ds", "obj", "ply", "dae"};
 constexpr std::size_t kHintCount = sizeof kHints / sizeof kHints[0];
 

@@ -10,9 +10,18 @@
 #include <assimp/material.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +50,70 @@ TEST(Extent, IsTheLargestAbsoluteCoordinateOfAnyVertex) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<aiScene> owner = makeScene({makeMesh({c.vertices, {}, {}})});
         EXPECT_EQ(raiseExtent(c.before, *owner->mMeshes[0]), c.expected);
+    }
+}
+
+// --- Room in the pen -------------------------------------------------------
+
+// The walls keep the centre extent away from each of them, so a model wider
+// than half the pen is pinned outside it, out of the camera's view.
+TEST(PenRoom, ExtentUpToHalfThePenFitsAndAnyMoreIsRefused) {
+    const float justAboveHalf = std::nextafter(7.0f, std::numeric_limits<float>::infinity());
+    struct Case {
+        float extent;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0.0f, true},     {1.0f, true},   {5.0f, true},  {7.0f, true},
+        {justAboveHalf, false}, {7.0001f, false}, {50.0f, false}, {std::numeric_limits<float>::infinity(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fitsInPen(c.extent), c.fits) << c.extent;
+}
+
+// Two decimals, unless two would show a refused extent as the limit itself.
+TEST(PenRoom, ExtentIsWrittenWithAsFewDecimalsAsSayWhatItIs) {
+    struct Case {
+        float extent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {50.0f, "50"},
+        {100.0f, "100"},
+        {12.5f, "12.5"},
+        {12.345f, "12.35"},
+        {1000000.0f, "1000000"},
+        {7.0f, "7"},
+        {7.004f, "7.004"},
+        {7.0001f, "7.0001"},
+        {std::nextafter(7.0f, 8.0f), "7.0000005"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(extentText(c.extent), c.text) << c.extent;
+}
+
+TEST(PenRoom, ExtentThatFitsIsKept) {
+    EXPECT_EQ(requireFitsInPen(7.0f, "pinchos.3ds"), 7.0f);
+    EXPECT_EQ(requireFitsInPen(0.0f, "pinchos.3ds"), 0.0f);
+}
+
+class PenRoomDeath : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(PenRoomDeath, ExtentAboveHalfThePenSaysHowFarAndExitsWithSix) {
+    struct Case {
+        float extent;
+        const char* text;
+    };
+    const Case cases[] = {{50.0f, "50"}, {std::nextafter(7.0f, 8.0f), "7.0000005"}, {12.345f, "12.35"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string expected = std::string("El modelo \"pinchos.3ds\" es demasiado grande para el corral: "
+                                                 "se extiende ") +
+                                     c.text + " unidades desde su centro y no puede pasar de 7\n";
+        EXPECT_EXIT(requireFitsInPen(c.extent, "pinchos.3ds"), testing::ExitedWithCode(kExitModelTooLarge),
+                    testing::Matcher<const std::string&>(expected));
     }
 }
 
@@ -119,6 +192,26 @@ TEST_F(ImportModel, MeasuresTheMeshInItsOwnCoordinatesWhateverItsNode) {
     ASSERT_FALSE(imported->mRootNode->mChildren[0]->mTransformation.IsIdentity())
         << "the fixture should put the mesh under a moving node";
     EXPECT_EQ(ballState.extent, 3.0f);
+}
+
+// One triangle reaching `reach` along x.
+std::string objTriangleReaching(const std::string& reach) {
+    return "v " + reach + " 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\n";
+}
+
+TEST_F(ImportModel, KeepsAModelThatJustFitsInThePen) {
+    const ImportedScene imported(importModel(dir.writeText("seven.obj", objTriangleReaching("-7"))));
+    EXPECT_EQ(ballState.extent, 7.0f);
+}
+
+TEST_F(ImportModel, RefusesAModelTooLargeForThePen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = dir.writeText("fifty.obj", objTriangleReaching("50"));
+    EXPECT_EXIT(importModel(path), testing::ExitedWithCode(kExitModelTooLarge),
+                testing::Matcher<const std::string&>(
+                    "El modelo \"" + path +
+                    "\" es demasiado grande para el corral: se extiende 50 unidades desde su centro y no puede "
+                    "pasar de 7\n"));
 }
 
 // --- queryDiffuseTexturePath -----------------------------------------------
@@ -224,9 +317,14 @@ TEST_F(UnusableModel, FileThatCannotBeImportedSaysWhyAndExitsWithFour) {
         const char* what;
         const char* content;  // null: no file at all
     };
+    // Assimp picks the importer by the name, so pinchos.3ds is read as 3DS
+    // whatever it holds, and models it would read under their own names fail.
+    const std::string ply = plyTriangle("");
     const Case cases[] = {
         {"no model file", nullptr},
         {"a file no importer reads", "not a model, just some text\n"},
+        {"a Collada model", kTriangleUnderScalingNode},
+        {"a PLY model", ply.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,6 +336,95 @@ TEST_F(UnusableModel, FileThatCannotBeImportedSaysWhyAndExitsWithFour) {
             "No se puede importar el modelo \"pinchos.3ds\": " + assimpErrorFor("pinchos.3ds") + "\n";
         EXPECT_EXIT(importModel("pinchos.3ds"), testing::ExitedWithCode(kExitModelNotImported),
                     testing::Matcher<const std::string&>(expected));
+    }
+}
+
+// --- Special files in place of the model ---------------------------------------
+
+// Makes one kind of file at a path; false if it could not.
+using FileMaker = std::function<bool(const std::filesystem::path&)>;
+
+bool makeRegular(const std::filesystem::path& at) { return std::ofstream(at).good(); }
+bool makeFifo(const std::filesystem::path& at) { return mkfifo(at.c_str(), 0600) == 0; }
+bool makeDirectory(const std::filesystem::path& at) { return std::filesystem::create_directory(at); }
+bool linkTo(const std::filesystem::path& target, const std::filesystem::path& at) {
+    std::error_code failed;
+    std::filesystem::create_symlink(target, at, failed);
+    return !failed;
+}
+bool makeSocket(const std::filesystem::path& at) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (at.string().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, at.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        listener >= 0 && bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (listener >= 0) close(listener);  // the socket file stays
+    return bound;
+}
+
+struct SpecialFile {
+    const char* what;
+    FileMaker make;      // makes the file at the path it is given
+    const char* reason;  // empty: handed to the importer
+};
+
+const std::vector<SpecialFile>& modelFileKinds() {
+    static const std::vector<SpecialFile> kinds = {
+        {"a regular file", makeRegular, ""},
+        {"a link to a regular file",
+         [](const std::filesystem::path& at) {
+             return makeRegular(at.string() + ".real") && linkTo(at.filename().string() + ".real", at);
+         },
+         ""},
+        {"no file at all", [](const std::filesystem::path&) { return true; }, ""},
+        {"a dangling link", [](const std::filesystem::path& at) { return linkTo("nowhere", at); }, ""},
+        {"a directory", makeDirectory, "es un directorio, no un archivo regular"},
+        {"a FIFO", makeFifo, "es una tubería con nombre (FIFO), no un archivo regular"},
+        {"a link to a FIFO",
+         [](const std::filesystem::path& at) {
+             return makeFifo(at.string() + ".fifo") && linkTo(at.filename().string() + ".fifo", at);
+         },
+         "es una tubería con nombre (FIFO), no un archivo regular"},
+        {"a character device", [](const std::filesystem::path& at) { return linkTo("/dev/null", at); },
+         "es un dispositivo de caracteres, no un archivo regular"},
+        {"a socket", makeSocket, "es un socket, no un archivo regular"},
+    };
+    return kinds;
+}
+
+TEST_F(UnusableModel, OnlyARegularFileIsHandedToTheImporter) {
+    for (const SpecialFile& kind : modelFileKinds()) {
+        SCOPED_TRACE(kind.what);
+        const std::filesystem::path at = dir.path() / kind.what / "m.3ds";
+        std::filesystem::create_directories(at.parent_path());
+        ASSERT_TRUE(kind.make(at)) << at;
+        EXPECT_EQ(notRegularFileReason(at.string()), kind.reason);
+    }
+}
+
+// A FIFO would block the import until something wrote to it; each of these
+// must end at once, before any importer opens the file.
+constexpr unsigned kBlockedImportSeconds = 10;
+TEST_F(UnusableModel, SpecialFileAsTheModelSaysWhatItIsAndExitsWithFour) {
+    for (const SpecialFile& kind : modelFileKinds()) {
+        if (std::string(kind.reason).empty()) continue;
+        SCOPED_TRACE(kind.what);
+        const std::filesystem::path room = dir.path() / kind.what;
+        std::filesystem::create_directories(room);
+        std::filesystem::current_path(room);
+        ASSERT_TRUE(kind.make(room / "pinchos.3ds"));
+        const std::string expected =
+            std::string("No se puede importar el modelo \"pinchos.3ds\": ") + kind.reason + "\n";
+        // An import blocked on the FIFO is ended by the alarm's signal.
+        EXPECT_EXIT(
+            {
+                alarm(kBlockedImportSeconds);
+                importModel("pinchos.3ds");
+            },
+            testing::ExitedWithCode(kExitModelNotImported), testing::Matcher<const std::string&>(expected));
+        std::filesystem::current_path(startDir);
     }
 }
 
@@ -278,7 +465,7 @@ TEST_F(UnusableModel, FirstMeshWhoseFacesNameMissingVerticesSaysSoAndExitsWithFi
         {"a point face past the last vertex", {three, {{0, 1, 2}, {7}}, {}}},
         {"faces but no vertices", {{}, {{0, 1, 2}}, {}}},
     };
-    const std::string expected = "El modelo \"pinchos.3ds\" no tiene mallas o materiales\n";
+    const std::string expected = "El modelo \"pinchos.3ds\" tiene caras con vértices que no existen\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<aiScene> malformed = makeScene({makeMesh(c.mesh)}, 1);
@@ -323,7 +510,7 @@ TEST_F(UnusableModel, FileWhoseFacesNameMissingVerticesIsNeverHandedOn) {
             }
             std::exit(kHandedOnInRange);
         },
-        refusedOrInRange, "^(El modelo \"" + path + "\" no tiene mallas o materiales\n)?$");
+        refusedOrInRange, "^(El modelo \"" + path + "\" tiene caras con vértices que no existen\n)?$");
 }
 
 // Only the first mesh is drawn, so only its faces count; a mesh without

@@ -44,6 +44,20 @@ protected:
         EXPECT_EQ(result.status, 0) << demo.standardError();
     }
 
+    // How a run ended, for a failure message.
+    static std::string describeEnd(const ExitResult& result) {
+        if (result.timedOut) return "still running at the deadline";
+        if (result.signaled) return "killed by signal " + std::to_string(result.signal);
+        return "exited with " + std::to_string(result.status);
+    }
+
+    // The run ended through exit or a return from main, with `status`.
+    static void expectEndedWith(DemoProcess& demo, int status) {
+        const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+        EXPECT_TRUE(result.exited && result.status == status)
+            << "expected status " << status << ", " << describeEnd(result) << "; stderr: " << demo.standardError();
+    }
+
     inline static std::unique_ptr<XvfbServer> server;
 };
 
