@@ -4,8 +4,7 @@
 // spiralgrove's, three twisting trees of seven triangles and the yellow
 // cross at the origin.
 #include "pincho_atlas.h"
-
-#include <FreeImage.h>
+#include "png_file.h"
 
 #include <algorithm>
 #include <array>
@@ -156,11 +155,9 @@ std::vector<Shape> spiralgroveIcon() {
 // Paints the shapes in order, later ones over earlier ones; the alpha is the
 // share of samples any shape covers.
 bool writeIcon(const std::vector<Shape>& shapes, int size, const std::string& path) {
-    FIBITMAP* image = FreeImage_Allocate(size, size, 32);
-    if (!image) return false;
+    png_file::Image image = png_file::blankImage(size, size, png_file::kRgbaChannels);
     constexpr int kSamples = kSamplesPerAxis * kSamplesPerAxis;
     for (int row = 0; row < size; ++row) {
-        BYTE* line = FreeImage_GetScanLine(image, size - 1 - row);  // FreeImage keeps the bottom row first
         for (int column = 0; column < size; ++column) {
             Colour sum{0.0, 0.0, 0.0};
             int covered = 0;
@@ -176,17 +173,15 @@ bool writeIcon(const std::vector<Shape>& shapes, int size, const std::string& pa
                 sum = {sum.red + colour.red, sum.green + colour.green, sum.blue + colour.blue};
                 ++covered;
             }
-            BYTE* pixel = line + column * 4;
+            std::uint8_t* pixel = png_file::pixelAt(image, column, row);
             const double scale = covered > 0 ? 255.0 / covered : 0.0;
-            pixel[FI_RGBA_RED] = static_cast<BYTE>(std::lround(sum.red * scale));
-            pixel[FI_RGBA_GREEN] = static_cast<BYTE>(std::lround(sum.green * scale));
-            pixel[FI_RGBA_BLUE] = static_cast<BYTE>(std::lround(sum.blue * scale));
-            pixel[FI_RGBA_ALPHA] = static_cast<BYTE>(std::lround(255.0 * covered / kSamples));
+            pixel[0] = static_cast<std::uint8_t>(std::lround(sum.red * scale));
+            pixel[1] = static_cast<std::uint8_t>(std::lround(sum.green * scale));
+            pixel[2] = static_cast<std::uint8_t>(std::lround(sum.blue * scale));
+            pixel[3] = static_cast<std::uint8_t>(std::lround(255.0 * covered / kSamples));
         }
     }
-    const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), PNG_Z_BEST_COMPRESSION);
-    FreeImage_Unload(image);
-    return saved;
+    return png_file::write(path, image);
 }
 
 }  // namespace

@@ -1,54 +1,37 @@
-// Paints the pincho texture region by region and saves it with FreeImage.
+// Paints the pincho texture region by region and saves it as a PNG.
 #include "pincho_texture.h"
 
 #include "pincho_atlas.h"
-
-#include <FreeImage.h>
-
-#include <memory>
+#include "png_file.h"
 
 namespace pinchos {
 namespace {
 
-// The demo uploads three bytes per pixel, so the image must be 24-bit.
-constexpr int kBitsPerPixel = 24;
-constexpr int kBytesPerPixel = kBitsPerPixel / 8;
-
-struct BitmapDeleter {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
-
-// FreeImage's scan line 0 is the bottom row, which is where v = 0 lands.
-void fillRect(FIBITMAP* bitmap, const PixelRect& area, Rgb colour) {
+// The atlas counts rows up from the bottom, where v = 0 lands; the image's
+// rows go down from the top.
+void fillRect(png_file::Image& image, const PixelRect& area, Rgb colour) {
     for (int y = area.y0; y < area.y1; ++y) {
-        BYTE* row = FreeImage_GetScanLine(bitmap, y);
+        const int row = image.height - 1 - y;
         for (int x = area.x0; x < area.x1; ++x) {
-            BYTE* pixel = row + x * kBytesPerPixel;
-            pixel[FI_RGBA_RED] = colour.red;
-            pixel[FI_RGBA_GREEN] = colour.green;
-            pixel[FI_RGBA_BLUE] = colour.blue;
+            std::uint8_t* pixel = png_file::pixelAt(image, x, row);
+            pixel[0] = colour.red;
+            pixel[1] = colour.green;
+            pixel[2] = colour.blue;
         }
     }
 }
 
-Bitmap paintTexture() {
-    Bitmap bitmap(FreeImage_Allocate(kTextureSizePx, kTextureSizePx, kBitsPerPixel,
-                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
-    if (!bitmap) {
-        return bitmap;
-    }
+png_file::Image paintTexture() {
+    // The demo uploads three bytes per pixel, so the image is RGB without alpha.
+    png_file::Image image = png_file::blankImage(kTextureSizePx, kTextureSizePx, png_file::kRgbChannels);
     for (const RegionPaint& paint : kRegionPaints) {
-        fillRect(bitmap.get(), paint.area, paint.colour);
+        fillRect(image, paint.area, paint.colour);
     }
-    return bitmap;
+    return image;
 }
 
 }  // namespace
 
-bool writeTexture(const std::string& path) {
-    const Bitmap bitmap = paintTexture();
-    return bitmap && FreeImage_Save(FIF_PNG, bitmap.get(), path.c_str(), PNG_DEFAULT);
-}
+bool writeTexture(const std::string& path) { return png_file::write(path, paintTexture()); }
 
 }  // namespace pinchos

@@ -4,9 +4,9 @@
 #include "command.h"
 #include "demo_window_test.h"
 #include "installed_picture.h"
+#include "png_file.h"
 #include "test_support.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,12 +106,10 @@ TEST_F(InstalledTree, IconsArePicturesOfTheirThemeSizes) {
         for (const int size : kIconSizes) {
             const std::string sized = std::to_string(size) + "x" + std::to_string(size);
             const std::string path = under(std::string(INSTALL_ICONDIR) + "/" + sized + "/apps/" + demo + ".png").string();
-            ASSERT_EQ(FreeImage_GetFileType(path.c_str(), 0), FIF_PNG) << path;
-            FIBITMAP* icon = FreeImage_Load(FIF_PNG, path.c_str(), 0);
-            ASSERT_NE(icon, nullptr) << path;
-            EXPECT_EQ(FreeImage_GetWidth(icon), static_cast<unsigned>(size)) << path;
-            EXPECT_EQ(FreeImage_GetHeight(icon), static_cast<unsigned>(size)) << path;
-            FreeImage_Unload(icon);
+            const std::optional<png_file::Image> icon = png_file::read(path);
+            ASSERT_TRUE(icon.has_value()) << path << " is not an 8-bit RGB or RGBA PNG";
+            EXPECT_EQ(icon->width, size) << path;
+            EXPECT_EQ(icon->height, size) << path;
         }
     }
 }

@@ -1,8 +1,10 @@
-// The generated pinchos.3ds and its texture, read the way tumblebox reads them:
-// from the working directory, through Assimp's C interface and FreeImage.
+// The generated pinchos.3ds and its texture, read from the working directory
+// as tumblebox reads them: the model through Assimp's C interface, the
+// texture through libpng.
+#include "png_file.h"
+#include "scratch_dir.h"
 #include "test_support.h"
 
-#include <FreeImage.h>
 #include <assimp/cimport.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -47,19 +50,9 @@ struct SceneRelease {
     void operator()(const aiScene* scene) const { aiReleaseImport(scene); }
 };
 
-// Format by content first, then by name, as tumblebox's texture loader does.
-Bitmap loadImage(const std::string& path) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN) {
-        format = FreeImage_GetFIFFromFilename(path.c_str());
-    }
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        return nullptr;
-    }
-    return Bitmap(FreeImage_Load(format, path.c_str(), 0));
-}
+using png_file::Image;
 
-bool isPowerOfTwo(unsigned n) { return n != 0 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(int n) { return n != 0 && (n & (n - 1)) == 0; }
 
 class PinchoAsset : public ::testing::Test {
 protected:
@@ -81,23 +74,20 @@ protected:
         return path.C_Str();
     }
 
-    // The texel that a (u, v) from the model lands on, moved by whole texels;
-    // FreeImage's rows start at the bottom, as GL's t does when tumblebox
-    // uploads them unflipped.
-    static Colour texelAt(FIBITMAP* texture, const aiVector3D& uv, int dx, int dy) {
-        auto texel = [](float coordinate, int offset, unsigned size) {
+    // The texel that a (u, v) from the model lands on, moved by whole texels.
+    // GL's t = 0 is the file's last row: tumblebox uploads the bottom row first.
+    static Colour texelAt(const Image& texture, const aiVector3D& uv, int dx, int dy) {
+        auto texel = [](float coordinate, int offset, int size) {
             const int index = static_cast<int>(std::floor(coordinate * size)) + offset;
-            return static_cast<unsigned>(std::clamp(index, 0, static_cast<int>(size) - 1));
+            return std::clamp(index, 0, size - 1);
         };
-        const unsigned width = FreeImage_GetWidth(texture);
-        const unsigned height = FreeImage_GetHeight(texture);
-        RGBQUAD pixel{};
-        FreeImage_GetPixelColor(texture, texel(uv.x, dx, width), texel(uv.y, dy, height), &pixel);
-        return {pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue};
+        const int row = texture.height - 1 - texel(uv.y, dy, texture.height);
+        const std::uint8_t* pixel = png_file::pixelAt(texture, texel(uv.x, dx, texture.width), row);
+        return {pixel[0], pixel[1], pixel[2]};
     }
 
     // Every texel that linear filtering may blend in around a point.
-    static void addFilteredTexels(FIBITMAP* texture, const aiVector3D& uv, std::set<Colour>& seen) {
+    static void addFilteredTexels(const Image& texture, const aiVector3D& uv, std::set<Colour>& seen) {
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
                 seen.insert(texelAt(texture, uv, dx, dy));
@@ -107,7 +97,7 @@ protected:
 
     // The colour each triangle shows; one whose corners, middle or their
     // filtered neighbours differ fails the calling test.
-    static std::vector<Colour> faceColours(FIBITMAP* texture) {
+    static std::vector<Colour> faceColours(const Image& texture) {
         const aiMesh& mesh = model();
         std::vector<Colour> colours;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
@@ -174,19 +164,18 @@ TEST_F(PinchoAsset, FirstMaterialNamesA24BitTextureBesideTheModel) {
     EXPECT_EQ(path.find_first_of("/\\"), std::string::npos) << path << " is not a bare file name";
     ASSERT_TRUE(fs::is_regular_file(path)) << path << " is not beside " << kModelFile;
 
-    const Bitmap texture = loadImage(path);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(FreeImage_GetBPP(texture.get()), 24u);
-    EXPECT_EQ(FreeImage_GetImageType(texture.get()), FIT_BITMAP);
+    const std::optional<Image> texture = png_file::read(path);
+    ASSERT_TRUE(texture.has_value()) << path << " is not an 8-bit RGB PNG";
+    EXPECT_EQ(texture->channels, png_file::kRgbChannels) << "24-bit colour, no alpha";
     // OpenGL 1.1 takes only power-of-two sizes.
-    EXPECT_TRUE(isPowerOfTwo(FreeImage_GetWidth(texture.get())));
-    EXPECT_TRUE(isPowerOfTwo(FreeImage_GetHeight(texture.get())));
+    EXPECT_TRUE(isPowerOfTwo(texture->width));
+    EXPECT_TRUE(isPowerOfTwo(texture->height));
 }
 
 TEST_F(PinchoAsset, EachTriangleShowsOneColourAndTheModelShowsThemAll) {
-    const Bitmap texture = loadImage(texturePath());
-    ASSERT_NE(texture, nullptr);
-    const std::vector<Colour> colours = faceColours(texture.get());
+    const std::optional<Image> texture = png_file::read(texturePath());
+    ASSERT_TRUE(texture.has_value());
+    const std::vector<Colour> colours = faceColours(*texture);
     auto shows = [&colours](bool (*kind)(Colour)) {
         return std::any_of(colours.begin(), colours.end(), kind);
     };
@@ -199,8 +188,8 @@ TEST_F(PinchoAsset, EachTriangleShowsOneColourAndTheModelShowsThemAll) {
 // The skewer sticks out at both ends of the longest axis, so the faces at the
 // model's extremes show wood; anything else means the coordinates are mapped wrong.
 TEST_F(PinchoAsset, BothEndsOfTheSkewerAreWood) {
-    const Bitmap texture = loadImage(texturePath());
-    ASSERT_NE(texture, nullptr);
+    const std::optional<Image> texture = png_file::read(texturePath());
+    ASSERT_TRUE(texture.has_value());
     const aiMesh& mesh = model();
     const aiVector3D* begin = mesh.mVertices;
     const aiVector3D* end = mesh.mVertices + mesh.mNumVertices;
@@ -208,7 +197,7 @@ TEST_F(PinchoAsset, BothEndsOfTheSkewerAreWood) {
     const float lowest = std::min_element(begin, end, byY)->y;
     const float highest = std::max_element(begin, end, byY)->y;
 
-    const std::vector<Colour> colours = faceColours(texture.get());
+    const std::vector<Colour> colours = faceColours(*texture);
     int endFaces = 0;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
@@ -223,37 +212,17 @@ TEST_F(PinchoAsset, BothEndsOfTheSkewerAreWood) {
     EXPECT_GT(endFaces, 0);
 }
 
-class FreshPinchoDir {
-public:
-    FreshPinchoDir() {
-        std::string pattern = (fs::temp_directory_path() / "pinchos-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~FreshPinchoDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    FreshPinchoDir(const FreshPinchoDir&) = delete;
-    FreshPinchoDir& operator=(const FreshPinchoDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-    bool fill() const {
-        const std::string command = std::string("'") + MAKE_PINCHOS_PATH + "' '" + path_.string() + "'";
-        return !path_.empty() && std::system(command.c_str()) == 0;
-    }
-
-private:
-    fs::path path_;
-};
+// Runs make_pinchos into `dir`; false if the tool fails.
+bool makePinchosInto(const ScratchDir& dir) {
+    const std::string command = std::string("'") + MAKE_PINCHOS_PATH + "' '" + dir.path().string() + "'";
+    return !dir.path().empty() && std::system(command.c_str()) == 0;
+}
 
 TEST_F(PinchoAsset, ToolWritesTheSameBytesEveryRun) {
-    const FreshPinchoDir first;
-    const FreshPinchoDir second;
-    ASSERT_TRUE(first.fill());
-    ASSERT_TRUE(second.fill());
+    const ScratchDir first;
+    const ScratchDir second;
+    ASSERT_TRUE(makePinchosInto(first));
+    ASSERT_TRUE(makePinchosInto(second));
     for (const std::string& name : {std::string(kModelFile), texturePath()}) {
         const std::string bytes = readFile(first.path() / name);
         EXPECT_FALSE(bytes.empty()) << name;

@@ -1,11 +1,11 @@
 // Starts a demo under an X server, finds its window, sends it real input
 // through XTest and reads its pixels back.
 #include "demo_process.h"
+#include "png_file.h"
 #include "test_support.h"
 #include "video.h"
 #include "x_window.h"
 
-#include <FreeImage.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -116,21 +116,8 @@ int Screenshot::countDifferent(const Screenshot& other, int tolerance) const {
 }
 
 bool Screenshot::savePng(const std::string& path) const {
-    if (width == 0 || height == 0) return false;
-    FIBITMAP* image = FreeImage_Allocate(width, height, 24);
-    if (!image) return false;
-    for (int y = 0; y < height; ++y) {
-        BYTE* row = FreeImage_GetScanLine(image, height - 1 - y);  // FreeImage keeps the bottom row first
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t colour = pixel(x, y);
-            row[x * 3 + FI_RGBA_RED] = static_cast<BYTE>(colour >> 16);
-            row[x * 3 + FI_RGBA_GREEN] = static_cast<BYTE>(colour >> 8);
-            row[x * 3 + FI_RGBA_BLUE] = static_cast<BYTE>(colour);
-        }
-    }
-    const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), 0);
-    FreeImage_Unload(image);
-    return saved;
+    // Both keep the rows from the top, three bytes a pixel.
+    return png_file::write(path, {width, height, png_file::kRgbChannels, rgb});
 }
 
 DemoProcess DemoProcess::start(const DemoOptions& options) {
