@@ -21,3 +21,5 @@ set(DEMOS_PACKAGE_MAINTAINER "demos3d maintainers <maintainers@users.noreply.c-s
   CACHE STRING "The Debian package's Maintainer field")
 set(DEMOS_RELEASE_DATE "2026-12-18")
 set(DEMOS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
+# The same instant in seconds since 1970, the package's time stamps outside a git checkout.
+set(DEMOS_RELEASE_EPOCH 1797595200)
