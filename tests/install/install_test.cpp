@@ -72,6 +72,7 @@ std::set<std::string> expectedFiles() {
         files.insert(std::string(INSTALL_GAMESDIR) + "/" + demo);
         files.insert(std::string(INSTALL_PROGRAMDIR) + "/" + demo);
         files.insert(std::string(INSTALL_DESKTOPDIR) + "/" + demo + ".desktop");
+        files.insert(std::string(INSTALL_METAINFODIR) + "/" + APPSTREAM_ID_PREFIX "." + demo + ".metainfo.xml");
         files.insert(std::string(INSTALL_MAN6DIR) + "/" + demo + ".6.gz");
         for (const int size : kIconSizes) {
             const std::string sized = std::to_string(size) + "x" + std::to_string(size);
@@ -126,6 +127,36 @@ TEST_F(InstalledTree, DesktopEntriesAreValidAndNameTheInstalledCommandAndIcon) {
         for (const std::string& line : {"Exec=" + demo, "Icon=" + demo, std::string("Terminal=false")}) {
             EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << entry << " lacks " << line;
         }
+        const std::size_t comment = text.find("\nComment=");
+        ASSERT_NE(comment, std::string::npos) << entry;
+        EXPECT_NE(text.substr(comment, text.find('\n', comment + 1) - comment).find("Escape quits"), std::string::npos)
+            << entry << ": the Comment should name the keys";
+    }
+}
+
+// What software centres read: valid to appstreamcli without a warning, and
+// naming the installed desktop entry, the licence, a content rating and this
+// version.
+TEST_F(InstalledTree, AppStreamMetadataIsValidAndNamesTheDesktopEntry) {
+    for (const std::string demo : kDemos) {
+        const std::string id = std::string(APPSTREAM_ID_PREFIX) + "." + demo;
+        const fs::path metainfo = under(std::string(INSTALL_METAINFODIR) + "/" + id + ".metainfo.xml");
+        const CommandResult validated = runCommand({"appstreamcli", "validate", "--no-net", "--no-color", metainfo.string()});
+        EXPECT_EQ(validated.status, 0) << validated.output << validated.errors;
+        for (const std::string severity : {"\nE: ", "\nW: "}) {
+            EXPECT_EQ(("\n" + validated.output).find(severity), std::string::npos) << validated.output;
+        }
+        const std::string text = readFile(metainfo);
+        const std::string desktopEntry = demo + ".desktop";
+        for (const std::string& element : {"<id>" + id + "</id>", std::string("<project_license>MIT</project_license>"),
+                                           std::string("<metadata_license>MIT</metadata_license>"),
+                                           std::string("<content_rating type=\"oars-1.1\""),
+                                           "<launchable type=\"desktop-id\">" + desktopEntry + "</launchable>",
+                                           std::string("<release version=\"" PROJECT_VERSION "\""),
+                                           std::string("Escape quits")}) {
+            EXPECT_NE(text.find(element), std::string::npos) << metainfo << " lacks " << element;
+        }
+        EXPECT_TRUE(fs::is_regular_file(under(std::string(INSTALL_DESKTOPDIR) + "/" + desktopEntry))) << desktopEntry;
     }
 }
 
