@@ -25,6 +25,10 @@ set(CPACK_DEMOS_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_DEMOS_RELEASE_EPOCH "${DEMOS_RELEASE_EPOCH}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+# Every install rule is in the default component; naming it makes cpack's
+# install list its files in install_manifest_Unspecified.txt, so that
+# install_manifest.txt keeps what `cmake --install` put in place.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
