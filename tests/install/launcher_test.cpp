@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -197,29 +197,33 @@ TEST_F(RelocatedLauncher, PassesEveryOtherArgumentToTheProgram) {
     EXPECT_NE(reported().find("args=-h --help=yes --versions help -\n"), std::string::npos) << reported();
 }
 
+// The number at the start of TEXT, or "" when it does not start with a digit.
+std::string leadingNumber(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    return text.substr(0, digits);
+}
+
 // The statuses a manual page lists under EXIT STATUS, as ".B N" lines.
 std::set<std::string> manualPageStatuses(const std::string& page) {
     const std::string source = readFile(page);
     const std::size_t begin = source.find(".SH EXIT STATUS\n");
-    const std::size_t end = source.find("\n.SH ", begin + 1);
-    const std::string section = source.substr(begin, end - begin);
+    std::istringstream lines(source.substr(begin + 1, source.find("\n.SH ", begin + 1) - begin));
     std::set<std::string> statuses;
-    const std::regex status(R"(\n\.B ([0-9]+)\n)");
-    for (std::sregex_iterator it(section.begin(), section.end(), status), last; it != last; ++it) {
-        statuses.insert((*it)[1]);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string number = line.rfind(".B ", 0) == 0 ? leadingNumber(line.substr(3)) : "";
+        if (!number.empty() && line.size() == 3 + number.size()) statuses.insert(number);
     }
     return statuses;
 }
 
-// The statuses --help lists, one per line under "Exit status:".
+// The statuses --help lists, as "  N  what" lines under "Exit status:".
 std::set<std::string> helpStatuses(const std::string& help) {
     std::istringstream lines(help.substr(help.find("\nExit status:\n") + 1));
     std::set<std::string> statuses;
-    std::string line;
-    const std::regex status(R"(^  ([0-9]+) +.*)");
-    std::smatch match;
-    while (std::getline(lines, line) && line != "") {
-        if (std::regex_match(line, match, status)) statuses.insert(match[1]);
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const std::string number = line.rfind("  ", 0) == 0 ? leadingNumber(line.substr(2)) : "";
+        if (!number.empty()) statuses.insert(number);
     }
     return statuses;
 }
