@@ -16,11 +16,12 @@ set(DEMOS_INSTALL_MAN6DIR "${CMAKE_INSTALL_MANDIR}/man6")
 set(DEMOS_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${DEMOS_PACKAGE_NAME}")
 
 
-# AppStream component IDs are reverse domain names, and the project has no
-# domain: .example, the top-level domain reserved for names that lead
-# nowhere, says so, as the maintainer's address does. The IDs are
-# DEMOS_APPSTREAM_ID_PREFIX.DEMO.
+# AppStream component IDs are reverse domain names, and its metadata names a
+# homepage, but the project has no domain: .example, the top-level domain
+# reserved for names that lead nowhere, says so, as the maintainer's
+# address does. The IDs are DEMOS_APPSTREAM_ID_PREFIX.DEMO.
 set(DEMOS_APPSTREAM_ID_PREFIX "example.${DEMOS_PACKAGE_NAME}")
+set(DEMOS_HOMEPAGE "https://${DEMOS_PACKAGE_NAME}.example/")
 
 # Who makes the package, and the date of this release (manual pages and
 # changelog carry it, so that a build does not depend on the day it runs).
