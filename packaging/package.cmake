@@ -15,10 +15,20 @@ triangles.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
-# The libraries the programs link, as dpkg-shlibdeps finds them.
+# The libraries the programs link, as dpkg-shlibdeps finds them; cpack
+# refuses to package without it (cpack-options.cmake) or when it finds
+# nothing (check-depends.cmake).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/check-depends.cmake")
+set(CPACK_DEMOS_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_DEMOS_RELEASE_EPOCH "${DEMOS_RELEASE_EPOCH}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+# Every install rule is in the default component; naming it makes cpack's
+# install list its files in install_manifest_Unspecified.txt, so that
+# install_manifest.txt keeps what `cmake --install` put in place.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -17,7 +17,8 @@ struct CommandResult {
 struct CommandOptions {
     std::string workDir = "/";
     // A value of nullopt removes the variable.
-    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+    using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    Environment env;
 };
 
 CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});

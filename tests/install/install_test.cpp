@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -37,16 +40,33 @@ std::string environmentValue(pid_t pid, const std::string& name) {
     return "unset";
 }
 
+fs::path newDirectory() {
+    char dirTemplate[] = "/tmp/install-test-XXXXXX";
+    return mkdtemp(dirTemplate) ? fs::path(dirTemplate) : fs::path();
+}
+
+// `cmake --install` into DESTDIR, under kPrefix; MANIFEST, if given, gets
+// the install's list of files. The install rewrites the build tree's one
+// install_manifest.txt, and the install tests run side by side, so each
+// holds a lock from its install until it has read the list.
+CommandResult installInto(const fs::path& destdir, std::string* manifest = nullptr) {
+    const int lock = open(BUILD_DIR "/install_manifest.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    CommandOptions options;
+    options.env = {{"DESTDIR", destdir.string()}};
+    const CommandResult result = runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", kPrefix}, options);
+    if (manifest) *manifest = readFile(BUILD_DIR "/install_manifest.txt");
+    if (lock >= 0) close(lock);
+    return result;
+}
+
 class InstalledTree : public DemoWindowTest {
 protected:
     static void SetUpTestSuite() {
         DemoWindowTest::SetUpTestSuite();
-        char dirTemplate[] = "/tmp/install-test-XXXXXX";
-        if (!mkdtemp(dirTemplate)) return;
-        destdir = dirTemplate;
-        CommandOptions options;
-        options.env = {{"DESTDIR", destdir.string()}};
-        installed = runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", kPrefix}, options);
+        destdir = newDirectory();
+        if (destdir.empty()) return;
+        installed = installInto(destdir);
         // The launchers' default is what is tested; the user's own value is set per test.
         unsetenv(kScaling);
     }
@@ -72,6 +92,7 @@ std::set<std::string> expectedFiles() {
         files.insert(std::string(INSTALL_GAMESDIR) + "/" + demo);
         files.insert(std::string(INSTALL_PROGRAMDIR) + "/" + demo);
         files.insert(std::string(INSTALL_DESKTOPDIR) + "/" + demo + ".desktop");
+        files.insert(std::string(INSTALL_METAINFODIR) + "/" + APPSTREAM_ID_PREFIX "." + demo + ".metainfo.xml");
         files.insert(std::string(INSTALL_MAN6DIR) + "/" + demo + ".6.gz");
         for (const int size : kIconSizes) {
             const std::string sized = std::to_string(size) + "x" + std::to_string(size);
@@ -124,6 +145,36 @@ TEST_F(InstalledTree, DesktopEntriesAreValidAndNameTheInstalledCommandAndIcon) {
         for (const std::string& line : {"Exec=" + demo, "Icon=" + demo, std::string("Terminal=false")}) {
             EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << entry << " lacks " << line;
         }
+        const std::size_t comment = text.find("\nComment=");
+        ASSERT_NE(comment, std::string::npos) << entry;
+        EXPECT_NE(text.substr(comment, text.find('\n', comment + 1) - comment).find("Escape quits"), std::string::npos)
+            << entry << ": the Comment should name the keys";
+    }
+}
+
+// What software centres read: valid to appstreamcli without a warning, and
+// naming the installed desktop entry, the licence, a content rating and this
+// version.
+TEST_F(InstalledTree, AppStreamMetadataIsValidAndNamesTheDesktopEntry) {
+    for (const std::string demo : kDemos) {
+        const std::string id = std::string(APPSTREAM_ID_PREFIX) + "." + demo;
+        const fs::path metainfo = under(std::string(INSTALL_METAINFODIR) + "/" + id + ".metainfo.xml");
+        const CommandResult validated = runCommand({"appstreamcli", "validate", "--no-net", "--no-color", metainfo.string()});
+        EXPECT_EQ(validated.status, 0) << validated.output << validated.errors;
+        for (const std::string severity : {"\nE: ", "\nW: "}) {
+            EXPECT_EQ(("\n" + validated.output).find(severity), std::string::npos) << validated.output;
+        }
+        const std::string text = readFile(metainfo);
+        const std::string desktopEntry = demo + ".desktop";
+        for (const std::string& element : {"<id>" + id + "</id>", std::string("<project_license>MIT</project_license>"),
+                                           std::string("<metadata_license>MIT</metadata_license>"),
+                                           std::string("<content_rating type=\"oars-1.1\""),
+                                           "<launchable type=\"desktop-id\">" + desktopEntry + "</launchable>",
+                                           std::string("<release version=\"" PROJECT_VERSION "\""),
+                                           std::string("Escape quits")}) {
+            EXPECT_NE(text.find(element), std::string::npos) << metainfo << " lacks " << element;
+        }
+        EXPECT_TRUE(fs::is_regular_file(under(std::string(INSTALL_DESKTOPDIR) + "/" + desktopEntry))) << desktopEntry;
     }
 }
 
@@ -195,6 +246,72 @@ TEST_F(InstalledTree, LaunchersSetScalingOffUnlessTheUserSetIt) {
             expectCleanExit(started);
         }
     }
+}
+
+// The commands of the README's recipe for removing what `cmake --install`
+// put in place: its first shell block after "To remove the package:".
+std::string readmeRemovalRecipe() {
+    const std::string readme = readFile(README_FILE);
+    const std::size_t section = readme.find("To remove the package:");
+    const std::size_t begin = readme.find("```sh\n", section);
+    const std::size_t end = readme.find("\n```", begin);
+    if (section == std::string::npos || begin == std::string::npos || end == std::string::npos) return "";
+    return readme.substr(begin + 6, end - begin - 6);
+}
+
+// The recipe run as written, but without sudo and on this install's own
+// list: every installed file goes, and the package's own directories; a
+// directory that was there before stays, and so does another program's file.
+TEST(InstallRemoval, ReadmeRecipeRemovesEveryInstalledFileAndThePackagesOwnDirectories) {
+    const fs::path destdir = newDirectory();
+    ASSERT_FALSE(destdir.empty());
+    const fs::path prefix = destdir / std::string(kPrefix).substr(1);
+    const fs::path gamesDir = prefix / INSTALL_GAMESDIR;
+    const fs::path otherEntry = prefix / INSTALL_DESKTOPDIR / "other.desktop";
+    fs::create_directories(gamesDir);
+    fs::create_directories(otherEntry.parent_path());
+    std::ofstream(otherEntry) << "[Desktop Entry]\n";
+
+    std::string manifest;
+    const CommandResult installed = installInto(destdir, &manifest);
+    ASSERT_EQ(installed.status, 0) << installed.output << installed.errors;
+    // The list names the paths as the installed system sees them, without
+    // DESTDIR; the copy the recipe reads names them inside DESTDIR, so that
+    // nothing outside it is touched.
+    std::set<std::string> listed;
+    std::ostringstream insideDestdir;
+    std::istringstream lines(manifest);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(line.rfind(std::string(kPrefix) + "/", 0), 0u) << line;
+        listed.insert(fs::relative(line, kPrefix).string());
+        insideDestdir << destdir.string() << line << "\n";
+    }
+    EXPECT_EQ(listed, expectedFiles()) << "install_manifest.txt should list every installed file";
+
+    std::string recipe = readmeRemovalRecipe();
+    ASSERT_NE(recipe.find("build/install_manifest.txt"), std::string::npos) << recipe;
+    const fs::path manifestCopy = destdir.string() + ".manifest";
+    std::ofstream(manifestCopy) << insideDestdir.str();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"sudo ", ""},
+                                   {"build/install_manifest.txt", manifestCopy.string()}}) {
+        for (std::size_t at = recipe.find(from); at != std::string::npos; at = recipe.find(from, at + to.size())) {
+            recipe.replace(at, from.size(), to);
+        }
+    }
+    const CommandResult removed = runCommand({"bash", "-c", "set -euo pipefail\n" + recipe});
+    EXPECT_EQ(removed.status, 0) << recipe << "\n" << removed.output << removed.errors;
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(destdir)) {
+        if (!entry.is_directory()) left.insert(fs::relative(entry.path(), destdir).string());
+    }
+    EXPECT_EQ(left, std::set<std::string>{fs::relative(otherEntry, destdir).string()});
+    for (const std::string own : {INSTALL_PROGRAMDIR, INSTALL_DATADIR, INSTALL_DOCDIR}) {
+        EXPECT_FALSE(fs::exists(prefix / own)) << own << " should be gone";
+    }
+    EXPECT_TRUE(fs::is_directory(gamesDir)) << "a directory that was there before should stay";
+    fs::remove_all(destdir);
+    fs::remove(manifestCopy);
 }
 
 }  // namespace

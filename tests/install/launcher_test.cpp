@@ -1,22 +1,32 @@
 // The installed launcher, copied into a relocated tree whose program is a
 // stand-in that reports how it was started: where it runs, what it is given
-// and that its status comes back. Also run-demo's check for a display.
+// and that its status comes back; the options it answers itself. Also
+// run-demo's check for a display.
 #include "command.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kScaling = "SDL12COMPAT_OPENGL_SCALING";
 constexpr int kExitBrokenInstall = 127;
+// One screen of a terminal.
+constexpr int kScreenLines = 24;
+constexpr std::size_t kScreenColumns = 80;
+const CommandOptions::Environment kNoDisplay = {
+    {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
 
 // Reports its working directory, the scaling variable and its arguments
 // into $STANDIN_REPORT, then ends with $STANDIN_STATUS.
@@ -54,10 +64,13 @@ protected:
     fs::path elsewhere() const { return root_ / "elsewhere"; }
     fs::path report() const { return root_ / "report"; }
 
-    CommandResult start(const fs::path& command, CommandOptions options = {}) {
+    CommandResult start(const fs::path& command, CommandOptions options = {},
+                        const std::vector<std::string>& args = {"one", "two words"}) {
         options.workDir = elsewhere().string();
         options.env.insert(options.env.begin(), {{"STANDIN_REPORT", report().string()}, {"DISPLAY", ":99"}});
-        return runCommand({command.string(), "one", "two words"}, options);
+        std::vector<std::string> argv = {command.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runCommand(argv, options);
     }
     std::string reported() const { return readFile(report()); }
 
@@ -118,7 +131,7 @@ TEST_F(RelocatedLauncher, TurnsOpenGLScalingOffUnlessTheUserSetIt) {
 // the user chose is left to SDL.
 TEST_F(RelocatedLauncher, WithNoDisplaySaysWhatToDoUnlessADriverIsChosen) {
     CommandOptions noDisplay;
-    noDisplay.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    noDisplay.env = kNoDisplay;
     CommandResult result = start(launcher(), noDisplay);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors,
@@ -150,10 +163,105 @@ TEST_F(RelocatedLauncher, ABrokenInstallationIsNamedInOneLine) {
     EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
 }
 
+// --help and --version are the launcher's own: answered with no display, the
+// program never started, whatever else is on the command line.
+TEST_F(RelocatedLauncher, AnswersHelpAndVersionWithoutADisplayOrTheProgram) {
+    const std::string version = "tumblebox (demos3d) " PROJECT_VERSION "\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string outputStart;
+    } cases[] = {
+        {{"--help"}, "Usage: tumblebox [--help | --version]\n"},
+        {{"one", "--help", "two"}, "Usage: tumblebox"},
+        {{"--version"}, version},
+        {{"--version", "--help"}, version},
+    };
+    for (const auto& [args, outputStart] : cases) {
+        CommandOptions options;
+        options.env = kNoDisplay;
+        const CommandResult result = start(launcher(), options, args);
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output.rfind(outputStart, 0), 0u) << result.output;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_FALSE(fs::exists(report())) << "the program should not have started";
+    }
+    EXPECT_EQ(start(launcher(), {}, {"--version"}).output, version);
+}
+
+// Arguments that only look like the two options reach the program.
+TEST_F(RelocatedLauncher, PassesEveryOtherArgumentToTheProgram) {
+    const CommandResult result = start(launcher(), {}, {"-h", "--help=yes", "--versions", "help", "-"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(reported().find("args=-h --help=yes --versions help -\n"), std::string::npos) << reported();
+}
+
+// The number at the start of TEXT, or "" when it does not start with a digit.
+std::string leadingNumber(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    return text.substr(0, digits);
+}
+
+// The statuses a manual page lists under EXIT STATUS, as ".B N" lines.
+std::set<std::string> manualPageStatuses(const std::string& page) {
+    const std::string source = readFile(page);
+    const std::size_t begin = source.find(".SH EXIT STATUS\n");
+    std::istringstream lines(source.substr(begin + 1, source.find("\n.SH ", begin + 1) - begin));
+    std::set<std::string> statuses;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string number = line.rfind(".B ", 0) == 0 ? leadingNumber(line.substr(3)) : "";
+        if (!number.empty() && line.size() == 3 + number.size()) statuses.insert(number);
+    }
+    return statuses;
+}
+
+// The statuses --help lists, as "  N  what" lines under "Exit status:".
+std::set<std::string> helpStatuses(const std::string& help) {
+    std::istringstream lines(help.substr(help.find("\nExit status:\n") + 1));
+    std::set<std::string> statuses;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const std::string number = line.rfind("  ", 0) == 0 ? leadingNumber(line.substr(2)) : "";
+        if (!number.empty()) statuses.insert(number);
+    }
+    return statuses;
+}
+
+// Each demo's help fits one screen, names its keys, and lists the exit
+// statuses its manual page lists, no more and no fewer.
+TEST(LauncherHelp, FitsOneScreenAndAgreesWithTheManualPage) {
+    const struct {
+        std::string launcher;
+        std::string page;
+        std::vector<std::string> keys;
+    } demos[] = {
+        {INSTALLED_TUMBLEBOX_LAUNCHER, MAN_DIR "/tumblebox.6", {"Space", "Escape"}},
+        {INSTALLED_SPIRALGROVE_LAUNCHER, MAN_DIR "/spiralgrove.6", {"Up", "Down", "Left", "Right", "Escape"}},
+    };
+    for (const auto& [launcher, page, keys] : demos) {
+        SCOPED_TRACE(launcher);
+        CommandOptions options;
+        options.env = kNoDisplay;
+        const CommandResult result = runCommand({launcher, "--help"}, options);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        std::istringstream lines(result.output);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_LE(line.size(), kScreenColumns) << line;
+        }
+        EXPECT_LE(count, kScreenLines - 1) << "with the prompt, the help should fit one screen";
+        for (const std::string& key : keys) EXPECT_NE(result.output.find(key), std::string::npos) << key;
+        const std::set<std::string> listed = helpStatuses(result.output);
+        EXPECT_TRUE(listed.count("0") && listed.count("127")) << result.output;
+        EXPECT_EQ(listed, manualPageStatuses(page));
+    }
+}
+
 // run-demo checks for a display before it installs, configures or builds.
 TEST(RunDemo, WithNoDisplaySaysHowToRunItUnderXvfb) {
     CommandOptions options;
-    options.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    options.env = kNoDisplay;
     const CommandResult result = runCommand({RUN_DEMO, "spiralgrove"}, options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors,
