@@ -161,9 +161,13 @@ debian_chroot_clone_head() {
 }
 
 # debian_chroot_run COMMAND…: COMMAND inside the chroot as root, with a clean
-# environment but for CI.
+# environment but for CI, and no standard input. It runs in the background
+# and is waited for: bash runs a trap only once the foreground command has
+# ended, so a TERM during a half-hour test run would otherwise wait for it
+# before the clean-up.
 debian_chroot_run() {
   chroot "$DEBIAN_CHROOT" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@"
+    HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@" </dev/null &
+  wait "$!"
 }
