@@ -12,14 +12,14 @@
 DEBIAN_CHROOT=""
 
 # debian_chroot_start NAME SUITE ARGS…: for script NAME, called with ARGS:
-# refuses a release other than Debian 12 and 13, and runs the script again
-# through sudo when it is not root (a chroot needs root).
+# refuses a release other than Debian 12, 13 and testing (forky), and runs
+# the script again through sudo when it is not root (a chroot needs root).
 debian_chroot_start() {
   local name=$1 suite=$2
   shift 2
   case "$suite" in
-    bookworm|trixie) ;;
-    *) echo "usage: tools/$name bookworm|trixie   (Debian 12 or 13)" >&2; exit 2 ;;
+    bookworm|trixie|forky) ;;
+    *) echo "usage: tools/$name bookworm|trixie|forky   (Debian 12, 13, or testing)" >&2; exit 2 ;;
   esac
   [ "$(id -u)" -eq 0 ] && return 0
   if command -v sudo >/dev/null 2>&1; then exec sudo "$0" "$@"; fi
@@ -95,6 +95,21 @@ debian_chroot_remove() {
   DEBIAN_CHROOT=""
 }
 
+# debian_chroot_allow_expired_release SUITE: testing's Release file is valid
+# for a week only, and a mirror may go on serving it past that date, which
+# apt-get update then refuses. A chroot made for one run and thrown away may
+# do without that check; the stable releases' Release files carry no date.
+debian_chroot_allow_expired_release() {
+  local suite=$1 release valid_until
+  release=$(find "$DEBIAN_CHROOT/var/lib/apt/lists" -maxdepth 1 -name "*_dists_${suite}_Release" -print -quit)
+  [ -n "$release" ] || return 0
+  valid_until=$(sed -n 's/^Valid-Until: //p' "$release")
+  [ -n "$valid_until" ] || return 0
+  [ "$(date -d "$valid_until" +%s)" -lt "$(date +%s)" ] || return 0
+  echo 'Acquire::Check-Valid-Until "false";' >"$DEBIAN_CHROOT/etc/apt/apt.conf.d/99throwaway-chroot"
+  echo "debian-chroot: the mirror's $suite Release file expired on $valid_until; this throwaway chroot's apt does not check that date"
+}
+
 # debian_chroot_create SUITE: a fresh minimal chroot of SUITE in a new
 # directory, with /proc, /sys, /dev and a tmpfs /tmp mounted.
 debian_chroot_create() {
@@ -114,14 +129,21 @@ debian_chroot_create() {
   trap 'debian_chroot_remove; exit 143' TERM HUP
 
   echo "debian-chroot: making a minimal $suite in $DEBIAN_CHROOT from $mirror"
-  local log="$DEBIAN_CHROOT.debootstrap.log"
-  if ! debootstrap --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" >"$log" 2>&1; then
+  local log="$DEBIAN_CHROOT.debootstrap.log" script=()
+  # An older debootstrap (Debian 12's) has no script for a release named
+  # after it; newer ones link each new Debian codename to the sid script.
+  if [ ! -e "/usr/share/debootstrap/scripts/$suite" ]; then
+    script=(/usr/share/debootstrap/scripts/sid)
+    echo "debian-chroot: this debootstrap has no script for $suite; using its sid script"
+  fi
+  if ! debootstrap --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" "${script[@]}" >"$log" 2>&1; then
     tail -n 20 "$log" >&2
     rm -f "$log"
     echo "debian-chroot: debootstrap $suite failed" >&2
     return 1
   fi
   rm -f "$log"
+  debian_chroot_allow_expired_release "$suite"
   cp /etc/resolv.conf "$DEBIAN_CHROOT/etc/resolv.conf"
   mount -t proc proc "$DEBIAN_CHROOT/proc"
   mount -t sysfs sysfs "$DEBIAN_CHROOT/sys"
@@ -139,9 +161,13 @@ debian_chroot_clone_head() {
 }
 
 # debian_chroot_run COMMAND…: COMMAND inside the chroot as root, with a clean
-# environment but for CI.
+# environment but for CI, and no standard input. It runs in the background
+# and is waited for: bash runs a trap only once the foreground command has
+# ended, so a TERM during a half-hour test run would otherwise wait for it
+# before the clean-up.
 debian_chroot_run() {
   chroot "$DEBIAN_CHROOT" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@"
+    HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@" </dev/null &
+  wait "$!"
 }

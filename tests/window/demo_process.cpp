@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -140,6 +142,8 @@ bool DemoProcess::launch(const DemoOptions& options) {
     char dirTemplate[] = "/tmp/demo-run-XXXXXX";
     if (!mkdtemp(dirTemplate)) return false;
     outputDir_ = dirTemplate;
+    const std::string runtimeDir = outputDir_ + "/runtime";
+    if (mkdir(runtimeDir.c_str(), 0700) != 0 || chmod(runtimeDir.c_str(), 0700) != 0) return false;
     if (!options.display.empty()) {
         x_ = openDisplay(options.display);
         if (!x_) return false;
@@ -161,6 +165,12 @@ bool DemoProcess::launch(const DemoOptions& options) {
         } else {
             setenv("DISPLAY", options.display.c_str(), 1);
         }
+        // A private, empty XDG_RUNTIME_DIR, as a desktop session gives: SDL over
+        // SDL 3 tries Wayland before X11, and libwayland writes an error line to
+        // standard error when that variable is missing. No compositor of the
+        // machine's is reachable from there, nor through WAYLAND_DISPLAY.
+        setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
         // Mesa's software renderer gives the same pixels on every run.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
@@ -218,9 +228,9 @@ DemoProcess::~DemoProcess() {
     }
     if (x_) XCloseDisplay(x_);
     if (!outputDir_.empty()) {
-        std::remove((outputDir_ + "/stdout").c_str());
-        std::remove((outputDir_ + "/stderr").c_str());
-        rmdir(outputDir_.c_str());
+        // Whatever the program left in its runtime directory goes too.
+        std::error_code ignored;
+        std::filesystem::remove_all(outputDir_, ignored);
     }
 }
 
