@@ -4,6 +4,7 @@
 #include "program.h"
 
 #include "forest_renderer.h"
+#include "quit_signals.h"
 #include "ticks.h"
 #include "tree_field.h"
 #include "video.h"
@@ -72,6 +73,9 @@ int runSpiralgrove() {
     plantTrees();
 
     // 2. The clock starts only now; the first frame is timed from here.
+    //    From here SIGINT and SIGTERM close the window instead of ending
+    //    the process at once.
+    handQuitSignalsToFrameLoop();
     std::uint32_t previousTicks = SDL_GetTicks();
     bool running = true;
 

@@ -6,6 +6,7 @@
 #include "ball_state.h"
 #include "frame_clock.h"
 #include "model_import.h"
+#include "quit_signals.h"
 #include "scene_renderer.h"
 #include "texture_loader.h"
 #include "video.h"
@@ -78,6 +79,9 @@ int runTumblebox() {
     loadTexture(texturePath);
 
     // 3. The clock starts only now, so loading never counts into a frame.
+    //    From here SIGINT and SIGTERM close the window instead of ending
+    //    the process at once.
+    handQuitSignalsToFrameLoop();
     std::uint32_t previousTicks = SDL_GetTicks();
     bool running = true;
 
