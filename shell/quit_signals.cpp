@@ -14,11 +14,16 @@ struct sigaction savedActions[kQuitSignalCount];
 bool held = false;
 }  // namespace
 
+// A signal the program was started with ignored (nohup, a background job of
+// a script) stays ignored, as SDL leaves it.
 void holdQuitSignalsForStartUp() {
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
-    for (int i = 0; i < kQuitSignalCount; ++i) sigaction(kQuitSignals[i], &defaultAction, &savedActions[i]);
+    for (int i = 0; i < kQuitSignalCount; ++i) {
+        sigaction(kQuitSignals[i], nullptr, &savedActions[i]);
+        if (savedActions[i].sa_handler != SIG_IGN) sigaction(kQuitSignals[i], &defaultAction, nullptr);
+    }
     held = true;
 }
 

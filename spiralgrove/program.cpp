@@ -73,10 +73,10 @@ int runSpiralgrove() {
     plantTrees();
 
     // 2. The clock starts only now; the first frame is timed from here.
-    //    From here SIGINT and SIGTERM close the window instead of ending
-    //    the process at once.
-    handQuitSignalsToFrameLoop();
     std::uint32_t previousTicks = SDL_GetTicks();
+    // From here SIGINT and SIGTERM close the window, after the frame,
+    // instead of ending the process at once.
+    handQuitSignalsToFrameLoop();
     bool running = true;
 
     // 3. Frames run back to back; only the buffer swap paces them. Drawing

@@ -79,10 +79,10 @@ int runTumblebox() {
     loadTexture(texturePath);
 
     // 3. The clock starts only now, so loading never counts into a frame.
-    //    From here SIGINT and SIGTERM close the window instead of ending
-    //    the process at once.
-    handQuitSignalsToFrameLoop();
     std::uint32_t previousTicks = SDL_GetTicks();
+    // From here SIGINT and SIGTERM close the window, after the frame,
+    // instead of ending the process at once.
+    handQuitSignalsToFrameLoop();
     bool running = true;
 
     // 4. Frames run back to back; only the buffer swap paces them. Drawing
