@@ -64,7 +64,7 @@ void SDL_Quit(void) {
 }
 
 char* SDL_VideoDriverName(char* namebuf, int maxlen) {
-    record("SDL_VideoDriverName", {static_cast<double>(maxlen)});
+    record("SDL_VideoDriverName", {});
     const std::string& name = script().videoDriver;
     if (namebuf == nullptr || maxlen <= 0) return nullptr;
     const std::size_t length = std::min(name.size(), static_cast<std::size_t>(maxlen - 1));
