@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,50 +75,60 @@ private:
     fs::path path_;
 };
 
-// A display number whose X server was killed: its socket is left behind, as
-// after a crash, and no server answers on it. The test holds the server's
-// lock file in its own name meanwhile, so that no new server takes the number
-// while a program tries it.
+// A display number as a crashed X server leaves it: its socket file is still
+// there, but nothing listens on it. The test holds the number's lock file in
+// its own name meanwhile, as a live server would, so that no X server
+// started by other tests takes the number while a program tries it. High
+// numbers keep clear of those servers, which take the lowest free one.
 class DeadDisplay {
 public:
     DeadDisplay() {
-        XvfbServer server;
-        if (server.display().empty()) {
-            failure_ = server.failure();
-            return;
+        mkdir(kSocketDir, 01777);
+        for (int number = kFirstNumber; number < kFirstNumber + kNumbersToTry && display_.empty(); ++number) {
+            if (hold(number)) display_ = ":" + std::to_string(number);
         }
-        display_ = server.display();
-        server.kill(SIGKILL);
-        const std::string lock = lockPath();
-        std::remove(lock.c_str());
-        const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-        if (fd < 0) {
-            failure_ = "another X server took " + display_ + " at once";
-            display_.clear();
-            return;
-        }
-        char pid[16];
-        const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));  // X's own format
-        const bool written = write(fd, pid, length) == length;
-        close(fd);
-        if (!written) failure_ = "cannot write " + lock;
     }
     ~DeadDisplay() {
         if (display_.empty()) return;
-        std::remove(lockPath().c_str());
-        std::remove(("/tmp/.X11-unix/X" + display_.substr(1)).c_str());
+        std::remove(socketPath(display_.substr(1)).c_str());
+        std::remove(lockPath(display_.substr(1)).c_str());
     }
     DeadDisplay(const DeadDisplay&) = delete;
     DeadDisplay& operator=(const DeadDisplay&) = delete;
 
-    const std::string& display() const { return display_; }  // ":N", empty on failure
-    const std::string& failure() const { return failure_; }
+    const std::string& display() const { return display_; }  // ":N", empty when none could be held
 
 private:
-    std::string lockPath() const { return "/tmp/.X" + display_.substr(1) + "-lock"; }
+    static constexpr int kFirstNumber = 4000;
+    static constexpr int kNumbersToTry = 100;
+    static constexpr const char* kSocketDir = "/tmp/.X11-unix";
+
+    static std::string lockPath(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
+    static std::string socketPath(const std::string& number) { return std::string(kSocketDir) + "/X" + number; }
+
+    // Takes the number's lock in X's own format and leaves a socket that
+    // refuses connections; false when the number is in use.
+    static bool hold(int number) {
+        const std::string name = std::to_string(number);
+        const int lock = open(lockPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (lock < 0) return false;
+        char pid[16];
+        const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+        const bool written = write(lock, pid, length) == length;
+        close(lock);
+
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath(name).c_str());
+        const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = socketFd >= 0 && bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (socketFd >= 0) close(socketFd);
+        if (written && bound) return true;
+        std::remove(lockPath(name).c_str());
+        return false;
+    }
 
     std::string display_;
-    std::string failure_;
 };
 
 class DisplayFaults : public testing::Test {
@@ -152,7 +164,7 @@ TEST_P(NoDisplay, BothProgramsEndWithOneAndTheLine) {
     const NoDisplayCase& row = GetParam();
     DeadDisplay dead;
     if (row.deadDisplay) {
-        ASSERT_FALSE(dead.display().empty()) << dead.failure();
+        ASSERT_FALSE(dead.display().empty()) << "no free display number to hold";
     }
     const PrivateDir runtime("demo-runtime");  // no compositor's socket in it
     ASSERT_FALSE(runtime.path().empty());
@@ -170,7 +182,7 @@ TEST_P(NoDisplay, BothProgramsEndWithOneAndTheLine) {
         EXPECT_EQ(result.status, kExitNoVideo);
         const std::string out = demo.standardOutput();
         const std::size_t line = out.rfind(kRefusalStart);
-        ASSERT_NE(line, std::string::npos) << out;
+        ASSERT_NE(line, std::string::npos) << out << demo.standardError();
         EXPECT_EQ(out.find('\n', line), out.size() - 1) << "the line should be the last output: " << out;
         EXPECT_EQ(out.compare(out.size() - std::string(kRefusalEnd).size(), std::string::npos, kRefusalEnd), 0) << out;
         // A text-terminal driver's escape sequences, if any, end before the
@@ -193,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
 // own, not with the refusal.
 TEST_F(DisplayFaults, DriverChosenWithSdlVideodriverIsTriedAsAsked) {
     DeadDisplay dead;
-    ASSERT_FALSE(dead.display().empty()) << dead.failure();
+    ASSERT_FALSE(dead.display().empty()) << "no free display number to hold";
     for (const char* program : kPrograms) {
         SCOPED_TRACE(name(program));
         DemoOptions options = optionsFor(program);
