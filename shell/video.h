@@ -7,9 +7,14 @@ constexpr int kExitNoVideo = 1;
 
 // Starts SDL's video, registers SDL_Quit for every way out of the process and
 // opens the 640x480x32 double-buffered OpenGL window. If SDL cannot start, it
-// prints why on standard error and exits with status 1. If the video mode
-// cannot be set, it prints why on standard output and returns false; the
-// caller then returns 1 from main without touching OpenGL.
+// prints why on standard error and exits with status 1. If SDL could start
+// only on a driver that shows no window (no display, and no SDL_VIDEODRIVER
+// chosen), it shuts SDL down, prints so on standard output and returns
+// false; so it does when the video mode cannot be set. The caller then
+// returns 1 from main without touching OpenGL. Until the caller hands them
+// to the frame loop (handQuitSignalsToFrameLoop), SIGINT and SIGTERM end
+// the process at once; once the window is open, losing the X display ends
+// it with one line and status 1 (lost_display.h).
 bool initVideo();
 
 // Clear values, depth test, the 45-degree perspective, and the modelview

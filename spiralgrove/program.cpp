@@ -4,6 +4,7 @@
 #include "program.h"
 
 #include "forest_renderer.h"
+#include "quit_signals.h"
 #include "ticks.h"
 #include "tree_field.h"
 #include "video.h"
@@ -73,6 +74,9 @@ int runSpiralgrove() {
 
     // 2. The clock starts only now; the first frame is timed from here.
     std::uint32_t previousTicks = SDL_GetTicks();
+    // From here SIGINT and SIGTERM close the window, after the frame,
+    // instead of ending the process at once.
+    handQuitSignalsToFrameLoop();
     bool running = true;
 
     // 3. Frames run back to back; only the buffer swap paces them. Drawing

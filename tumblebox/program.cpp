@@ -6,6 +6,7 @@
 #include "ball_state.h"
 #include "frame_clock.h"
 #include "model_import.h"
+#include "quit_signals.h"
 #include "scene_renderer.h"
 #include "texture_loader.h"
 #include "video.h"
@@ -79,6 +80,9 @@ int runTumblebox() {
 
     // 3. The clock starts only now, so loading never counts into a frame.
     std::uint32_t previousTicks = SDL_GetTicks();
+    // From here SIGINT and SIGTERM close the window, after the frame,
+    // instead of ending the process at once.
+    handQuitSignalsToFrameLoop();
     bool running = true;
 
     // 4. Frames run back to back; only the buffer swap paces them. Drawing

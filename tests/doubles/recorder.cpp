@@ -71,6 +71,7 @@ std::string dump() {
 void reset() {
     log.clear();
     script() = Script{};
+    releaseQuitSignals();
 }
 
 void failSdlInit(const char* error) {
@@ -87,6 +88,10 @@ void setVideoSize(int width, int height) {
     script().videoWidth = width;
     script().videoHeight = height;
 }
+
+void setVideoDriver(const char* name) { script().videoDriver = name; }
+
+void catchQuitSignals() { script().catchQuitSignals = true; }
 
 void queueDrain(std::vector<SDL_Event> events) { script().drains.push_back(std::move(events)); }
 

@@ -41,6 +41,13 @@ void reset();
 void failSdlInit(const char* error);       // SDL_Init returns -1
 void failVideoMode(const char* error);     // SDL_SetVideoMode returns null
 void setVideoSize(int width, int height);  // what SDL_GetVideoInfo reports
+void setVideoDriver(const char* name);     // what SDL_VideoDriverName reports ("x11" unless set)
+
+// SDL_Init installs handlers of SIGINT and SIGTERM, as SDL does, that count
+// the signals instead of queueing a quit event; SDL_Quit and reset() put
+// the default action back.
+void catchQuitSignals();
+int quitSignalsCaught();
 
 // The events one frame's drain delivers. Each call queues one drain: the
 // double hands out its events and then reports an empty queue once. When

@@ -13,6 +13,8 @@ struct Script {
     bool initFails = false;
     bool videoModeFails = false;
     std::string error = "no error";
+    std::string videoDriver = "x11";
+    bool catchQuitSignals = false;  // SDL_Init installs SIGINT and SIGTERM handlers, as SDL does
     int videoWidth = 640;
     int videoHeight = 480;
     std::deque<std::vector<SDL_Event>> drains;
@@ -28,5 +30,7 @@ Script& script();
 void record(const char* name, std::initializer_list<double> args);
 void recordBytes(const char* name, std::initializer_list<double> args, std::vector<unsigned char> bytes);
 [[noreturn]] void scriptExhausted();
+// Puts back the default action of the signals SDL_Init caught, and forgets the count.
+void releaseQuitSignals();
 
 }  // namespace doubles

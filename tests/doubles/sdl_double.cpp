@@ -4,16 +4,54 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 using doubles::record;
 using doubles::script;
 
+namespace {
+volatile std::sig_atomic_t quitSignals = 0;
+
+void countQuitSignal(int) { quitSignals = quitSignals + 1; }
+
+// As SDL 1.2 does: a handler only where the signal still has its default action.
+void catchQuitSignal(int signal) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler != SIG_DFL) return;
+    action.sa_handler = countQuitSignal;
+    sigaction(signal, &action, nullptr);
+}
+
+void releaseQuitSignal(int signal) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler == countQuitSignal) std::signal(signal, SIG_DFL);
+}
+}  // namespace
+
+namespace doubles {
+int quitSignalsCaught() { return quitSignals; }
+
+void releaseQuitSignals() {
+    releaseQuitSignal(SIGINT);
+    releaseQuitSignal(SIGTERM);
+    quitSignals = 0;
+}
+}  // namespace doubles
+
 extern "C" {
 
 int SDL_Init(Uint32 flags) {
     record("SDL_Init", {static_cast<double>(flags)});
-    return script().initFails ? -1 : 0;
+    if (script().initFails) return -1;
+    if (script().catchQuitSignals) {
+        catchQuitSignal(SIGINT);
+        catchQuitSignal(SIGTERM);
+    }
+    return 0;
 }
 
 // Also announced on standard error, so that a death test can see that the
@@ -21,6 +59,18 @@ int SDL_Init(Uint32 flags) {
 void SDL_Quit(void) {
     record("SDL_Quit", {});
     std::fputs("SDL_Quit\n", stderr);
+    releaseQuitSignal(SIGINT);
+    releaseQuitSignal(SIGTERM);
+}
+
+char* SDL_VideoDriverName(char* namebuf, int maxlen) {
+    record("SDL_VideoDriverName", {});
+    const std::string& name = script().videoDriver;
+    if (namebuf == nullptr || maxlen <= 0) return nullptr;
+    const std::size_t length = std::min(name.size(), static_cast<std::size_t>(maxlen - 1));
+    name.copy(namebuf, length);
+    namebuf[length] = '\0';
+    return namebuf;
 }
 
 char* SDL_GetError(void) { return const_cast<char*>(script().error.c_str()); }

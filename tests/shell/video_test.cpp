@@ -1,13 +1,18 @@
 // Window and GL set-up against the recording doubles: the order of calls,
-// the projection's exact arguments, and the two start-up failures.
+// the projection's exact arguments, the start-up failures, the refusal of a
+// video driver that shows no window, and SIGINT and SIGTERM at start-up.
 #include "video.h"
+#include "quit_signals.h"
 #include "recorder.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 using doubles::Call;
@@ -20,10 +25,11 @@ protected:
 TEST_F(VideoSetUp, InitVideoOpensTheDoubleBufferedWindow) {
     ASSERT_TRUE(initVideo());
     const auto& calls = doubles::calls();
-    ASSERT_EQ(calls.size(), 3u) << doubles::dump();
+    ASSERT_EQ(calls.size(), 4u) << doubles::dump();
     EXPECT_EQ(calls[0].text(), "SDL_Init(32)");
-    EXPECT_EQ(calls[1].text(), "SDL_GL_SetAttribute(5, 1)");
-    EXPECT_EQ(calls[2].text(), "SDL_SetVideoMode(640, 480, 32, 3)");
+    EXPECT_EQ(calls[1].text(), "SDL_VideoDriverName()");
+    EXPECT_EQ(calls[2].text(), "SDL_GL_SetAttribute(5, 1)");
+    EXPECT_EQ(calls[3].text(), "SDL_SetVideoMode(640, 480, 32, 3)");
 }
 
 TEST_F(VideoSetUp, InitGLStateSetsClearDepthTestAndProjectionInOrder) {
@@ -105,4 +111,169 @@ TEST_F(VideoSetUpDeath, ModeThatCannotBeSetPrintsOnStandardOutputAndReturnsFalse
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "No se puede definir el \"video mode\": no GLX\n");
     for (const Call& call : doubles::calls()) EXPECT_EQ(call.name.rfind("gl", 0), std::string::npos) << call.text();
 }
+
+// --- a video driver that shows no window -------------------------------------
+
+constexpr const char* kDriverVariable = "SDL_VIDEODRIVER";
+
+// Sets SDL_VIDEODRIVER for one test (null: unset) and puts back what was there.
+class VideoDriverChoice {
+public:
+    explicit VideoDriverChoice(const char* value) {
+        if (const char* old = std::getenv(kDriverVariable)) saved_ = old, hadOne_ = true;
+        if (value) {
+            setenv(kDriverVariable, value, 1);
+        } else {
+            unsetenv(kDriverVariable);
+        }
+    }
+    ~VideoDriverChoice() {
+        if (hadOne_) {
+            setenv(kDriverVariable, saved_.c_str(), 1);
+        } else {
+            unsetenv(kDriverVariable);
+        }
+    }
+    VideoDriverChoice(const VideoDriverChoice&) = delete;
+    VideoDriverChoice& operator=(const VideoDriverChoice&) = delete;
+
+private:
+    std::string saved_;
+    bool hadOne_ = false;
+};
+
+std::string refusal(const std::string& driver) {
+    return "No se puede definir el \"video mode\": no hay display, y el driver de video \"" + driver +
+           "\" no muestra ventanas\n";
+}
+
+struct DriverCase {
+    const char* driver;  // what SDL_VideoDriverName reports
+    const char* chosen;  // SDL_VIDEODRIVER, null when unset
+    bool refused;
+};
+
+void PrintTo(const DriverCase& row, std::ostream* out) {
+    *out << row.driver << " with SDL_VIDEODRIVER " << (row.chosen ? row.chosen : "unset");
+}
+
+class VideoDriver : public testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override { doubles::reset(); }
+};
+
+// SDL falls back to these when it can open no display; the window would be
+// there for no one. A driver the user named is theirs, whatever it shows.
+TEST_P(VideoDriver, OneThatShowsNoWindowIsRefusedUnlessTheUserChoseIt) {
+    const DriverCase& row = GetParam();
+    const VideoDriverChoice choice(row.chosen);
+    doubles::setVideoDriver(row.driver);
+    testing::internal::CaptureStdout();
+    const bool opened = initVideo();
+    std::fflush(stdout);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(opened, !row.refused);
+    if (row.refused) {
+        EXPECT_EQ(printed, refusal(row.driver));
+        EXPECT_EQ(doubles::callNames(), (std::vector<std::string>{"SDL_Init", "SDL_VideoDriverName", "SDL_Quit"}));
+    } else {
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(doubles::callsNamed("SDL_SetVideoMode").size(), 1u) << doubles::dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, VideoDriver,
+                         testing::Values(DriverCase{"offscreen", nullptr, true},  // SDL 2
+                                         DriverCase{"dummy", nullptr, true},
+                                         DriverCase{"evdev", nullptr, true},
+                                         DriverCase{"caca", nullptr, true},  // SDL 1.2's text terminal
+                                         DriverCase{"aalib", nullptr, true},
+                                         DriverCase{"offscreen", "", true},  // empty is no choice
+                                         DriverCase{"x11", nullptr, false},
+                                         DriverCase{"wayland", nullptr, false},
+                                         DriverCase{"fbcon", nullptr, false},  // the console's own screen
+                                         DriverCase{"KMSDRM", nullptr, false},
+                                         DriverCase{"offscreen", "offscreen", false},
+                                         DriverCase{"dummy", "dummy", false},
+                                         DriverCase{"caca", "caca", false},
+                                         DriverCase{"offscreen", "x11,offscreen", false}));
+
+// SDL is shut down before the line is printed, so that a text-terminal
+// driver has left the terminal's alternate screen, which would wipe it; and
+// only once. Standard output goes unbuffered to standard error here, so the
+// two appear in the order they happened.
+TEST_F(VideoSetUpDeath, RefusedDriverShutsSdlDownOnceBeforeTheLineAndEndsWithOne) {
+    EXPECT_EXIT(
+        {
+            const VideoDriverChoice choice(nullptr);
+            doubles::reset();
+            doubles::setVideoDriver("caca");
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            std::setvbuf(stdout, nullptr, _IONBF, 0);
+            if (!initVideo()) std::exit(kExitNoVideo);
+            std::exit(42);  // not reached
+        },
+        testing::ExitedWithCode(kExitNoVideo), "^SDL_Quit\n" + refusal("caca") + "$");
+}
+
+// --- SIGINT and SIGTERM --------------------------------------------------------
+
+class QuitSignalsDeath : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// SDL's handlers turn a signal into a quit event that only the frame loop
+// reads; during start-up the signal ends the process at once instead.
+TEST_P(QuitSignalsDeath, DuringStartUpEndTheProcessAtOnce) {
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            doubles::reset();
+            doubles::catchQuitSignals();
+            initVideo();
+            std::raise(signal);
+            std::exit(42);  // not reached
+        },
+        testing::KilledBySignal(signal), "");
+}
+
+TEST_P(QuitSignalsDeath, InTheFrameLoopGoToSdl) {
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            doubles::reset();
+            doubles::catchQuitSignals();
+            initVideo();
+            handQuitSignalsToFrameLoop();
+            std::raise(signal);
+            std::exit(doubles::quitSignalsCaught() == 1 ? 0 : 42);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Started with the signal ignored (nohup, a script's background job), the
+// program keeps ignoring it, as SDL does.
+TEST_P(QuitSignalsDeath, IgnoredAtStartStayIgnored) {
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            std::signal(signal, SIG_IGN);
+            doubles::reset();
+            doubles::catchQuitSignals();
+            initVideo();
+            std::raise(signal);
+            handQuitSignalsToFrameLoop();
+            std::raise(signal);
+            std::exit(doubles::quitSignalsCaught() == 0 ? 0 : 42);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsDeath, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 }  // namespace

@@ -41,7 +41,7 @@ protected:
 };
 
 const std::vector<std::string> kStartUpCalls = {
-    "SDL_Init", "SDL_GL_SetAttribute", "SDL_SetVideoMode",
+    "SDL_Init", "SDL_VideoDriverName", "SDL_GL_SetAttribute", "SDL_SetVideoMode",
     "glClearColor", "glClearDepth", "glEnable", "glDepthFunc", "glMatrixMode", "glLoadIdentity",
     "SDL_GetVideoInfo", "gluPerspective", "glMatrixMode", "glLoadIdentity",
     "SDL_GetTicks",
@@ -114,7 +114,8 @@ TEST_F(FrameLoop, VideoModeThatCannotBeSetReturnsOneWithoutTouchingGL) {
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(doubles::callNames(), (std::vector<std::string>{"SDL_Init", "SDL_GL_SetAttribute", "SDL_SetVideoMode"}));
+    EXPECT_EQ(doubles::callNames(), (std::vector<std::string>{"SDL_Init", "SDL_VideoDriverName", "SDL_GL_SetAttribute",
+                                                              "SDL_SetVideoMode"}));
 }
 
 // Death tests re-run the binary for just their own test, so that exit

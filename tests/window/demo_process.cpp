@@ -127,7 +127,7 @@ DemoProcess DemoProcess::start(const DemoOptions& options) {
         DemoProcess demo;
         if (!demo.launch(options)) return demo;
         if (demo.waitForWindow(kWindowTimeoutMs)) {
-            demo.waitForFirstPicture(kWindowTimeoutMs);
+            if (options.waitForFirstPicture) demo.waitForFirstPicture(kWindowTimeoutMs);
             return demo;
         }
         const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == kExitNoVideo &&
@@ -232,6 +232,12 @@ DemoProcess::~DemoProcess() {
         std::error_code ignored;
         std::filesystem::remove_all(outputDir_, ignored);
     }
+}
+
+void DemoProcess::closeDisplay() {
+    if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
+    window_ = 0;
 }
 
 void DemoProcess::refreshWindow() {

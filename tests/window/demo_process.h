@@ -46,6 +46,9 @@ struct DemoOptions {
     std::string workDir;    // the working directory it runs in
     std::string display;    // ":N", or empty to start it with no DISPLAY
     std::vector<std::pair<std::string, std::string>> env;  // extra variables
+    // False: `start` returns once the window is mapped, for a program held
+    // before its first frame.
+    bool waitForFirstPicture = true;
 };
 
 class DemoProcess {
@@ -63,6 +66,9 @@ public:
     ~DemoProcess();
 
     bool hasWindow() const { return window_ != 0; }
+    // Closes the harness's own connection to the X server, before that
+    // server is taken away; keys, closing and captures then do nothing.
+    void closeDisplay();
     pid_t pid() const { return pid_; }
 
     void pressKey(unsigned long keysym);

@@ -66,10 +66,13 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
     display_ = ":" + number;
 }
 
-XvfbServer::~XvfbServer() {
+XvfbServer::~XvfbServer() { kill(SIGTERM); }
+
+void XvfbServer::kill(int signal) {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
 }

@@ -16,6 +16,10 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    // Ends the server with `signal` (SIGTERM as at a logout, SIGKILL as in a
+    // crash) and waits until it has gone: every client finds its
+    // connection broken.
+    void kill(int signal);
     const std::string& display() const { return display_; }  // ":N"
     const std::string& failure() const { return failure_; }
 

@@ -1,0 +1,39 @@
+// Ends the process with one line when Xlib finds its connection broken.
+#include "lost_display.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+// Xlib's types as far as we use them; its headers are not needed to build.
+struct XlibDisplay;
+using IoErrorHandler = int (*)(XlibDisplay*);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using DisplayString = char* (*)(XlibDisplay*);
+
+const char* const kXlibName = "libX11.so.6";
+
+DisplayString displayString = nullptr;
+
+// Xlib calls this once any request finds the connection gone; it must not
+// return. _exit skips the exit handlers, so SDL_Quit never touches the dead
+// connection.
+int endProcess(XlibDisplay* display) {
+    const char* name = displayString ? displayString(display) : nullptr;
+    std::fprintf(stderr, "Se ha perdido la conexión con el display \"%s\"\n", name ? name : "");
+    std::fflush(stderr);
+    _exit(kExitLostDisplay);
+}
+}  // namespace
+
+void endOnLostDisplay() {
+    // RTLD_NOLOAD: only the libX11 that SDL already brought in, never a new one.
+    void* xlib = dlopen(kXlibName, RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    const auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    displayString = reinterpret_cast<DisplayString>(dlsym(xlib, "XDisplayString"));
+    if (setHandler != nullptr) setHandler(endProcess);
+    // The handle stays open: the handler lives as long as the connection.
+}

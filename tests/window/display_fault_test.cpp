@@ -1,0 +1,384 @@
+// Faults from outside the programs: no display to open a window on, the X
+// server going away under a running demo, and SIGINT and SIGTERM at start-up,
+// in the loop, and to xvfb-run's process group.
+#include "demo_process.h"
+#include "lost_display.h"
+#include "video.h"
+#include "xvfb_run_job.h"
+#include "xvfb_server.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kExitTimeoutMs = 15000;
+// How soon a program must end once it has no display to draw on, or once a
+// signal reaches it during start-up; it used to run on for ever.
+constexpr int kPromptEndMs = 2000;
+// How long the preloaded hold keeps a program's start-up open: far longer
+// than any of the waits here, so that an end within them is the signal's.
+const char* const kHoldMs = "60000";
+constexpr int kPollMs = 10;
+
+const char* const kRefusalStart = "No se puede definir el \"video mode\": no hay display, y el driver de video \"";
+const char* const kRefusalEnd = "\" no muestra ventanas\n";
+const char* const kVideoModeStart = "No se puede definir el \"video mode\": ";
+// A text-terminal driver leaves the terminal's alternate screen with this.
+const char* const kLeaveAlternateScreen = "\x1b[?1049l";
+
+const char* const kPrograms[] = {TUMBLEBOX_PROGRAM, SPIRALGROVE_PROGRAM};
+
+std::string name(const std::string& program) { return fs::path(program).filename().string(); }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A directory of the test's own, removed afterwards; the process id keeps
+// apart the same test run at once against two SDLs.
+class PrivateDir {
+public:
+    explicit PrivateDir(const std::string& label) {
+        std::string pattern = (fs::temp_directory_path() / (label + "-" + std::to_string(getpid()) + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data())) path_ = pattern;  // mode 0700, as a runtime directory must be
+    }
+    ~PrivateDir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A display number as a crashed X server leaves it: its socket file is still
+// there, but nothing listens on it. The test holds the number's lock file in
+// its own name meanwhile, as a live server would, so that no X server
+// started by other tests takes the number while a program tries it. High
+// numbers keep clear of those servers, which take the lowest free one.
+class DeadDisplay {
+public:
+    DeadDisplay() {
+        mkdir(kSocketDir, 01777);
+        for (int number = kFirstNumber; number < kFirstNumber + kNumbersToTry && display_.empty(); ++number) {
+            if (hold(number)) display_ = ":" + std::to_string(number);
+        }
+    }
+    ~DeadDisplay() {
+        if (display_.empty()) return;
+        std::remove(socketPath(display_.substr(1)).c_str());
+        std::remove(lockPath(display_.substr(1)).c_str());
+    }
+    DeadDisplay(const DeadDisplay&) = delete;
+    DeadDisplay& operator=(const DeadDisplay&) = delete;
+
+    const std::string& display() const { return display_; }  // ":N", empty when none could be held
+
+private:
+    static constexpr int kFirstNumber = 4000;
+    static constexpr int kNumbersToTry = 100;
+    static constexpr const char* kSocketDir = "/tmp/.X11-unix";
+
+    static std::string lockPath(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
+    static std::string socketPath(const std::string& number) { return std::string(kSocketDir) + "/X" + number; }
+
+    // Takes the number's lock in X's own format and leaves a socket that
+    // refuses connections; false when the number is in use.
+    static bool hold(int number) {
+        const std::string name = std::to_string(number);
+        const int lock = open(lockPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (lock < 0) return false;
+        char pid[16];
+        const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+        const bool written = write(lock, pid, length) == length;
+        close(lock);
+
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath(name).c_str());
+        const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = socketFd >= 0 && bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (socketFd >= 0) close(socketFd);
+        if (written && bound) return true;
+        std::remove(lockPath(name).c_str());
+        return false;
+    }
+
+    std::string display_;
+};
+
+class DisplayFaults : public testing::Test {
+protected:
+    // No run here may reach a compositor of the desktop the tests run in.
+    void SetUp() override { unsetenv("WAYLAND_DISPLAY"); }
+
+    static DemoOptions optionsFor(const std::string& program) {
+        DemoOptions options;
+        options.program = program;
+        options.workDir = DEMOS_RUN_DIR;
+        return options;
+    }
+};
+
+// --- no display ------------------------------------------------------------
+
+struct NoDisplayCase {
+    const char* label;           // the test's name
+    bool deadDisplay;            // DISPLAY names a killed server; otherwise it is unset
+    const char* waylandDisplay;  // WAYLAND_DISPLAY, null when unset
+};
+
+void PrintTo(const NoDisplayCase& row, std::ostream* out) { *out << row.label; }
+
+class NoDisplay : public DisplayFaults, public testing::WithParamInterface<NoDisplayCase> {};
+
+// SDL falls back to a driver that shows nothing (SDL 2's offscreen one, SDL
+// 1.2's text terminal), where both programs used to run unseen for ever or
+// print a line that the terminal then wiped. Now each ends at once with 1
+// and the line, after anything the driver wrote to the terminal.
+TEST_P(NoDisplay, BothProgramsEndWithOneAndTheLine) {
+    const NoDisplayCase& row = GetParam();
+    DeadDisplay dead;
+    if (row.deadDisplay) {
+        ASSERT_FALSE(dead.display().empty()) << "no free display number to hold";
+    }
+    const PrivateDir runtime("demo-runtime");  // no compositor's socket in it
+    ASSERT_FALSE(runtime.path().empty());
+
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(name(program));
+        DemoOptions options = optionsFor(program);
+        options.env = {{"XDG_RUNTIME_DIR", runtime.path().string()}};
+        if (row.deadDisplay) options.env.emplace_back("DISPLAY", dead.display());
+        if (row.waylandDisplay) options.env.emplace_back("WAYLAND_DISPLAY", row.waylandDisplay);
+        DemoProcess demo = DemoProcess::start(options);
+        const ExitResult result = demo.waitForExit(kPromptEndMs);
+
+        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (still running)" : "");
+        EXPECT_EQ(result.status, kExitNoVideo);
+        const std::string out = demo.standardOutput();
+        const std::size_t line = out.rfind(kRefusalStart);
+        ASSERT_NE(line, std::string::npos) << out << demo.standardError();
+        EXPECT_EQ(out.find('\n', line), out.size() - 1) << "the line should be the last output: " << out;
+        EXPECT_EQ(out.compare(out.size() - std::string(kRefusalEnd).size(), std::string::npos, kRefusalEnd), 0) << out;
+        // A text-terminal driver's escape sequences, if any, end before the
+        // line: it is printed once the terminal is back on its main screen.
+        if (line > 0) {
+            EXPECT_NE(out.rfind(kLeaveAlternateScreen, line), std::string::npos) << out;
+        }
+        EXPECT_EQ(demo.standardError(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
+                         testing::Values(NoDisplayCase{"DisplayOfADeadXServer", true, nullptr},
+                                         NoDisplayCase{"NeitherDisplayNorWaylandDisplay", false, nullptr},
+                                         NoDisplayCase{"WaylandDisplayWithNoCompositor", false, "demos-no-compositor"}),
+                         [](const testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.label); });
+
+// A driver the user names in SDL_VIDEODRIVER is tried as asked: the dummy
+// driver has no OpenGL, so the run ends with the video-mode message of SDL's
+// own, not with the refusal.
+TEST_F(DisplayFaults, DriverChosenWithSdlVideodriverIsTriedAsAsked) {
+    DeadDisplay dead;
+    ASSERT_FALSE(dead.display().empty()) << "no free display number to hold";
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(name(program));
+        DemoOptions options = optionsFor(program);
+        options.env = {{"DISPLAY", dead.display()}, {"SDL_VIDEODRIVER", "dummy"}};
+        DemoProcess demo = DemoProcess::start(options);
+        const ExitResult result = demo.waitForExit(kPromptEndMs);
+
+        EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (still running)" : "");
+        EXPECT_EQ(result.status, kExitNoVideo);
+        const std::string out = demo.standardOutput();
+        EXPECT_EQ(out.rfind(kVideoModeStart, 0), 0u) << out;
+        EXPECT_EQ(out.find(kRefusalStart), std::string::npos) << out;
+    }
+}
+
+// --- the X server goes away ------------------------------------------------
+
+struct LostDisplayCase {
+    const char* program;
+    int serverSignal;
+};
+
+void PrintTo(const LostDisplayCase& row, std::ostream* out) {
+    *out << name(row.program) << ", server ended by signal " << row.serverSignal;
+}
+
+class LostDisplay : public DisplayFaults, public testing::WithParamInterface<LostDisplayCase> {};
+
+// A logout, or Ctrl-C under xvfb-run, ends the server under a running demo.
+// SDL 1.2 over SDL 2 used to spin for ever in its shutdown on the dead
+// connection, deaf to SIGINT and SIGTERM.
+TEST_P(LostDisplay, ProgramEndsAtOnceWithOneLine) {
+    const LostDisplayCase& row = GetParam();
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << server.failure();
+    DemoOptions options = optionsFor(row.program);
+    options.display = server.display();
+    DemoProcess demo = DemoProcess::start(options);
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+
+    demo.closeDisplay();
+    server.kill(row.serverSignal);
+    const ExitResult result = demo.waitForExit(kPromptEndMs);
+
+    EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (still running)" : "");
+    EXPECT_EQ(result.status, kExitLostDisplay);
+    EXPECT_EQ(demo.standardError(), "Se ha perdido la conexión con el display \"" + server.display() + "\"\n");
+    EXPECT_EQ(demo.standardOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LostDisplay,
+                         testing::Values(LostDisplayCase{TUMBLEBOX_PROGRAM, SIGTERM},
+                                         LostDisplayCase{TUMBLEBOX_PROGRAM, SIGKILL},
+                                         LostDisplayCase{SPIRALGROVE_PROGRAM, SIGTERM},
+                                         LostDisplayCase{SPIRALGROVE_PROGRAM, SIGKILL}),
+                         [](const testing::TestParamInfo<LostDisplayCase>& info) {
+                             return name(info.param.program) + (info.param.serverSignal == SIGKILL ? "Killed" : "Ended");
+                         });
+
+// --- SIGINT and SIGTERM ----------------------------------------------------
+
+struct SignalCase {
+    const char* program;
+    int signal;
+};
+
+void PrintTo(const SignalCase& row, std::ostream* out) { *out << name(row.program) << ", signal " << row.signal; }
+
+std::string signalCaseName(const testing::TestParamInfo<SignalCase>& info) {
+    return name(info.param.program) + (info.param.signal == SIGINT ? "Sigint" : "Sigterm");
+}
+
+const auto kSignalCases = testing::Values(SignalCase{TUMBLEBOX_PROGRAM, SIGINT}, SignalCase{TUMBLEBOX_PROGRAM, SIGTERM},
+                                          SignalCase{SPIRALGROVE_PROGRAM, SIGINT},
+                                          SignalCase{SPIRALGROVE_PROGRAM, SIGTERM});
+
+class QuitSignal : public DisplayFaults, public testing::WithParamInterface<SignalCase> {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        DisplayFaults::SetUp();
+        ASSERT_FALSE(server->display().empty()) << server->failure();
+    }
+
+    inline static std::unique_ptr<XvfbServer> server;
+};
+
+// The programs' preload list, with the start-up hold added after whatever the
+// run already preloads (the sanitizer pass's runtime must stay first).
+std::string preloadWithHold() {
+    const char* preload = std::getenv(kProgramPreloadVariable);
+    std::string list = preload ? preload : "";
+    return list + (list.empty() ? "" : " ") + START_UP_HOLD_LIBRARY;
+}
+
+bool waitForFile(const fs::path& path, DemoProcess& demo) {
+    for (int waited = 0; waited < kExitTimeoutMs && demo.stillRunning(); waited += kPollMs) {
+        if (fs::exists(path)) return true;
+        pauseMs(kPollMs);
+    }
+    return fs::exists(path);
+}
+
+// SDL's handlers once queued the signal as a quit event that only the frame
+// loop reads, so a signal during start-up (a long import or decode) went
+// unheard until the loop began. Start-up here is held open at its last step.
+TEST_P(QuitSignal, DuringStartUpEndsTheProgramAtOnce) {
+    const SignalCase& row = GetParam();
+    const PrivateDir scratch("demo-hold");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path marker = scratch.path() / "held";
+    DemoOptions options = optionsFor(row.program);
+    options.display = server->display();
+    options.waitForFirstPicture = false;
+    options.env = {{"LD_PRELOAD", preloadWithHold()}, {"DEMOS_HOLD_MARKER", marker.string()},
+                   {"DEMOS_HOLD_MS", kHoldMs}};
+    DemoProcess demo = DemoProcess::start(options);
+    ASSERT_TRUE(waitForFile(marker, demo)) << "the start-up was never held: " << demo.standardError();
+
+    ASSERT_EQ(kill(demo.pid(), row.signal), 0);
+    const ExitResult result = demo.waitForExit(kPromptEndMs);
+    EXPECT_FALSE(result.timedOut) << "the program did not end";
+    EXPECT_TRUE(result.signaled) << "status " << result.status;
+    EXPECT_EQ(result.signal, row.signal);
+}
+
+// In the loop the signal closes the window, as a close request does.
+TEST_P(QuitSignal, InTheLoopEndsTheProgramAsAClosedWindowDoes) {
+    const SignalCase& row = GetParam();
+    DemoOptions options = optionsFor(row.program);
+    options.display = server->display();
+    DemoProcess demo = DemoProcess::start(options);
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+
+    ASSERT_EQ(kill(demo.pid(), row.signal), 0);
+    const ExitResult result = demo.waitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (timed out)" : "");
+    EXPECT_EQ(result.status, 0) << demo.standardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, kSignalCases, signalCaseName);
+
+// --- Ctrl-C under xvfb-run -------------------------------------------------
+
+class XvfbRun : public DisplayFaults, public testing::WithParamInterface<const char*> {};
+
+// Ctrl-C reaches xvfb-run, its Xvfb and the demo at once, and the server
+// usually goes first. The demo used to spin on the dead connection, and
+// xvfb-run waited for it for ever.
+TEST_P(XvfbRun, InterruptingItsProcessGroupEndsEverything) {
+    const PrivateDir scratch("demo-xvfb-run");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path displayFile = scratch.path() / "display";
+    XvfbRunJob job(GetParam(), DEMOS_RUN_DIR, displayFile.string(), (scratch.path() / "output").string());
+    ASSERT_TRUE(job.started());
+
+    // The display and its authority file, a line each, once the demo starts.
+    std::string display;
+    std::string authority;
+    for (int waited = 0; waited < kExitTimeoutMs && authority.empty(); waited += kPollMs) {
+        std::istringstream lines(readFile(displayFile));
+        if (!std::getline(lines, display) || !std::getline(lines, authority) || lines.eof()) authority.clear();
+        if (authority.empty()) pauseMs(kPollMs);
+    }
+    ASSERT_FALSE(authority.empty()) << "xvfb-run never started the demo: " << readFile(scratch.path() / "output");
+    ASSERT_TRUE(programWindowShows(display, authority, kExitTimeoutMs)) << readFile(scratch.path() / "output");
+
+    job.interrupt();
+    EXPECT_TRUE(job.waitForAllToEnd(kExitTimeoutMs)) << "something in xvfb-run's group is still running: "
+                                                     << readFile(scratch.path() / "output");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, XvfbRun, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<const char*>& info) { return name(info.param); });
+}  // namespace

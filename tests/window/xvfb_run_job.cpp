@@ -1,0 +1,93 @@
+// xvfb-run in a process group of its own, and a demo's window on the server
+// it started.
+#include "xvfb_run_job.h"
+#include "demo_process.h"
+#include "x_window.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+constexpr int kPollMs = 10;
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+
+// The program alone gets this run's libraries and preloads, and Mesa's
+// software renderer as in every window test.
+const char* const kCommand =
+    "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$1\"; export LD_LIBRARY_PATH=\"$2\" LD_PRELOAD=\"$3\" "
+    "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe; exec \"$4\"";
+}  // namespace
+
+XvfbRunJob::XvfbRunJob(const std::string& program, const std::string& workDir, const std::string& displayFile,
+                       const std::string& outputFile) {
+    const char* libraries = std::getenv(kProgramLibraryPathVariable);
+    const char* preload = std::getenv(kProgramPreloadVariable);
+    std::vector<std::string> args = {"xvfb-run", "-a", "sh", "-c", kCommand, "sh", displayFile,
+                                     libraries ? libraries : "", preload ? preload : "", program};
+    group_ = fork();
+    if (group_ == 0) {
+        setpgid(0, 0);
+        if (chdir(workDir.c_str()) != 0) _exit(126);
+        const int devnull = open("/dev/null", O_RDONLY);
+        const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(devnull, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    // Set here too, so that the group exists whichever process runs first.
+    if (group_ > 0) setpgid(group_, group_);
+}
+
+XvfbRunJob::~XvfbRunJob() {
+    if (group_ <= 0) return;
+    kill(-group_, SIGKILL);
+    reap(true);
+}
+
+void XvfbRunJob::interrupt() { kill(-group_, SIGINT); }
+
+bool XvfbRunJob::waitForAllToEnd(int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += kPollMs) {
+        reap(false);
+        if (reaped_ && kill(-group_, 0) != 0 && errno == ESRCH) return true;
+        pauseMs(kPollMs);
+    }
+    return false;
+}
+
+void XvfbRunJob::reap(bool block) {
+    if (reaped_) return;
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(group_, &status, block ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    reaped_ = done == group_;
+}
+
+bool programWindowShows(const std::string& display, const std::string& authority, int timeoutMs) {
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    Display* x = XOpenDisplay(display.c_str());
+    unsetenv("XAUTHORITY");
+    if (!x) return false;
+    bool found = false;
+    for (int waited = 0; waited < timeoutMs && !found; waited += kPollMs) {
+        found = findProgramWindow(x, kWindowWidth, kWindowHeight) != 0;
+        if (!found) pauseMs(kPollMs);
+    }
+    XCloseDisplay(x);
+    return found;
+}
