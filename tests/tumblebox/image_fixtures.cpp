@@ -379,4 +379,24 @@ bool writeBytes(const std::string& path, const Bytes& bytes) {
     return out.good();
 }
 
+bool readPng(const std::string& path, Rows& rows) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    const std::size_t stride = PNG_IMAGE_ROW_STRIDE(image);
+    rows.assign(image.height, std::vector<Rgb>(image.width));
+    for (std::size_t y = 0; y < image.height; ++y) {
+        const unsigned char* from = pixels.data() + y * stride;  // top first
+        std::vector<Rgb>& to = rows[image.height - 1 - y];
+        for (std::size_t x = 0; x < image.width; ++x) to[x] = {from[3 * x], from[3 * x + 1], from[3 * x + 2]};
+    }
+    return true;
+}
+
 }  // namespace image_fixtures

@@ -65,4 +65,8 @@ Bytes tgaBytes(const Rows& rows, TgaKind kind);
 
 bool writeBytes(const std::string& path, const Bytes& bytes);
 
+// An 8-bit PNG's pixels, read with libpng's simplified reader; false when
+// it cannot be read.
+bool readPng(const std::string& path, Rows& rows);
+
 }  // namespace image_fixtures
