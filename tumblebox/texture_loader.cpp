@@ -38,51 +38,21 @@ ImageFormat findFormat(const ImageDecoder& decoder, const FileBytes& bytes, cons
     return format;
 }
 
-// Measured from the header where the decoder can, so that an image of too
-// many pixels is refused before they are decoded, and measured again once
-// loaded for the decoders that cannot.
-std::unique_ptr<DecodedImage> loadImage(const std::string& path, const ImageDecoder& decoder) {
-    FileBytes bytes = readBytes(path);
-    const ImageFormat format = findFormat(decoder, bytes, path);
-    if (format == kUnknownImageFormat) std::exit(kExitTextureFormatUnknown);
-    if (!decoder.canRead(format)) std::exit(kExitTextureUnreadable);
-    ImageSize header;
-    if (decoder.headerSize(format, bytes, header) && tooManyPixels(header.width, header.height)) {
-        std::exit(kExitTextureNoPixels);
-    }
-    std::unique_ptr<DecodedImage> image = decoder.load(format, bytes);
-    if (image == nullptr) std::exit(kExitTextureUnreadable);
-    if (tooManyPixels(image->width(), image->height())) std::exit(kExitTextureNoPixels);
-    return image;
-}
-
-// Palettised, greyscale, 16-bit and 32-bit images hold their pixels in
-// another layout than the upload reads, so they are converted first; exits
-// if the decoder cannot convert it.
-std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image, const ImageDecoder& decoder) {
-    std::unique_ptr<DecodedImage> converted = decoder.toUploadLayout(std::move(image));
-    if (converted == nullptr) std::exit(kExitTextureNoPixels);
-    return converted;
-}
-
 // GL refuses, without a word, an image wider or taller than its largest
 // texture, and the model would show untextured; such an image is scaled down
 // to fit, each side on its own, since texture coordinates span the whole
 // image whatever its size.
+// Null when the scaled copy's memory cannot be had.
 std::unique_ptr<DecodedImage> fitLargestTexture(std::unique_ptr<DecodedImage> image) {
     GLint largest = 0;  // pixels a side; stays 0 if GL gives no answer
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     const unsigned width = image->width();
     const unsigned height = image->height();
     if (largest <= 0 || (width <= unsigned(largest) && height <= unsigned(largest))) return image;
-
-    std::unique_ptr<DecodedImage> fitted =
-        scaledToSize(*image, std::min(width, unsigned(largest)), std::min(height, unsigned(largest)));
-    if (fitted == nullptr) std::exit(kExitTextureNoPixels);
-    return fitted;
+    return scaledToSize(*image, std::min(width, unsigned(largest)), std::min(height, unsigned(largest)));
 }
 
-GLuint uploadTexture(const unsigned char* pixels, unsigned width, unsigned height) {
+GLuint uploadPixels(const unsigned char* pixels, unsigned width, unsigned height) {
     glGetError();  // clears any earlier error; nothing reads the flag
     glEnable(GL_TEXTURE_2D);
 
@@ -103,17 +73,48 @@ GLuint uploadTexture(const unsigned char* pixels, unsigned width, unsigned heigh
 }
 }  // namespace
 
+// Measured from the header where the decoder can, so that an image of too
+// many pixels is refused before they are decoded, and measured again once
+// loaded for the decoders that cannot. Palettised, greyscale, 16-bit and
+// 32-bit images hold their pixels in another layout than the upload reads,
+// so they are converted.
+int decodeTexture(const FileBytes& bytes, const std::string& path, const ImageDecoder& decoder,
+                  std::unique_ptr<DecodedImage>& image) {
+    const ImageFormat format = findFormat(decoder, bytes, path);
+    if (format == kUnknownImageFormat) return kExitTextureFormatUnknown;
+    if (!decoder.canRead(format)) return kExitTextureUnreadable;
+    ImageSize header;
+    if (decoder.headerSize(format, bytes, header) && tooManyPixels(header.width, header.height)) {
+        return kExitTextureNoPixels;
+    }
+    image = decoder.load(format, bytes);
+    if (image == nullptr) return kExitTextureUnreadable;
+    if (tooManyPixels(image->width(), image->height())) return kExitTextureNoPixels;
+    image = decoder.toUploadLayout(std::move(image));
+    if (image == nullptr || image->pixels() == nullptr || image->width() == 0 || image->height() == 0) {
+        return kExitTextureNoPixels;
+    }
+    return kTextureDecoded;
+}
+
+int uploadTexture(std::unique_ptr<DecodedImage> image, unsigned& name) {
+    image = fitLargestTexture(std::move(image));
+    if (image == nullptr) return kExitTextureNoPixels;
+    name = uploadPixels(image->pixels(), image->width(), image->height());
+    return kTextureDecoded;
+}
+
 unsigned loadTexture(std::string path) { return loadTexture(std::move(path), programDecoder()); }
 
 unsigned loadTexture(std::string path, const ImageDecoder& decoder) {
-    std::unique_ptr<DecodedImage> image = fitLargestTexture(toUploadLayout(loadImage(path, decoder), decoder));
-
-    const unsigned char* pixels = image->pixels();
-    const unsigned width = image->width();
-    const unsigned height = image->height();
-    if (pixels == nullptr || width == 0 || height == 0) std::exit(kExitTextureNoPixels);
-
-    const GLuint name = uploadTexture(pixels, width, height);
-    image.reset();
+    std::unique_ptr<DecodedImage> image;
+    {
+        const FileBytes bytes = readBytes(path);  // let go once decoded
+        const int decoded = decodeTexture(bytes, path, decoder, image);
+        if (decoded != kTextureDecoded) std::exit(decoded);
+    }
+    unsigned name = 0;
+    const int uploaded = uploadTexture(std::move(image), name);
+    if (uploaded != kTextureDecoded) std::exit(uploaded);
     return name;  // the texture stays bound for the renderer
 }

@@ -4,6 +4,7 @@
 
 #include "image_decoder.h"
 
+#include <memory>
 #include <string>
 
 // Exit statuses of a texture image that cannot be had.
@@ -25,3 +26,14 @@ unsigned loadTexture(std::string path);
 
 // The same through `decoder`, for the tests of each decoder.
 unsigned loadTexture(std::string path, const ImageDecoder& decoder);
+
+// loadTexture's steps without the file and without ending the process, for
+// the fuzz target: kTextureDecoded or the status loadTexture would end with.
+constexpr int kTextureDecoded = 0;
+// The image `bytes` hold (found by content, else by the name `path`), in the
+// upload layout, into `image`.
+int decodeTexture(const FileBytes& bytes, const std::string& path, const ImageDecoder& decoder,
+                  std::unique_ptr<DecodedImage>& image);
+// Scales `image` to fit GL and uploads it as the new bound texture, named
+// in `name`.
+int uploadTexture(std::unique_ptr<DecodedImage> image, unsigned& name);
