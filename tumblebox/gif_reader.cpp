@@ -24,6 +24,7 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int length) {
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
     const std::size_t left = reader->bytes->size() - reader->offset;
     const std::size_t count = std::min(left, static_cast<std::size_t>(length < 0 ? 0 : length));
+    if (count == 0) return 0;  // an empty file has no data to copy from
     std::memcpy(out, reader->bytes->data() + reader->offset, count);
     reader->offset += count;
     return static_cast<int>(count);

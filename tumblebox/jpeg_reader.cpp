@@ -2,11 +2,13 @@
 // by default (the fast integer transform, no smoothing of subsampled
 // colour), straight into blue-green-red rows. Grey expands to grey colour;
 // CMYK, as Adobe writes it (inverted), is turned into colour as FreeImage
-// does. Damage libjpeg only warns about leaves grey where data is missing.
+// does. A file that ends before its picture does is refused as damaged:
+// libjpeg would only warn and leave grey where the data is missing.
 #include "format_readers.h"
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <vector>
@@ -26,6 +28,12 @@ struct ErrorJump {
 [[noreturn]] void jumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
 void ignoreMessage(j_common_ptr) {}
 
+// Warnings are ignored, but for data that ends early. Level -1 is a warning
+// about the data itself (the others are traces).
+void refuseEarlyEnd(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jumpOut(info);
+}
+
 // Too many scans is refused like damage, before it takes minutes.
 void limitScans(j_common_ptr info) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
@@ -40,6 +48,7 @@ public:
         info_.err = jpeg_std_error(&error_.manager);
         error_.manager.error_exit = jumpOut;
         error_.manager.output_message = ignoreMessage;
+        error_.manager.emit_message = refuseEarlyEnd;
         jpeg_create_decompress(&info_);
         progress_.progress_monitor = limitScans;
         info_.progress = &progress_;

@@ -22,6 +22,7 @@ struct MemoryReader {
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
     if (reader->bytes->size() - reader->offset < length) png_error(png, "truncated");
+    if (length == 0) return;
     std::memcpy(out, reader->bytes->data() + reader->offset, length);
     reader->offset += length;
 }

@@ -1,6 +1,8 @@
 // BMP and TGA through Debian's stb_image, compiled here and only here, with
 // no decoder but those two built in. stb gives red-green-blue rows, top
-// first, which are turned into the upload layout.
+// first, which are turned into the upload layout. stb reads zeros past the
+// end of a file, so a file too short for the pixels its header declares is
+// refused here first, as damaged, rather than drawn black.
 #include "format_readers.h"
 
 #define STB_IMAGE_STATIC
@@ -12,6 +14,7 @@
 #include <stb/stb_image.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 constexpr int kRgbChannels = 3;
@@ -20,6 +23,46 @@ constexpr int kRgbChannels = 3;
 // lets it see a file of its own kind, so that a damaged BMP is not taken
 // for a TGA. Every BMP starts with "BM".
 bool isBmp(const FileBytes& bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+
+std::uint64_t le16(const FileBytes& b, std::size_t at) { return std::uint64_t{b[at]} | std::uint64_t{b[at + 1]} << 8; }
+std::uint64_t le32(const FileBytes& b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+std::uint64_t magnitude32(std::uint64_t value) { return value & 0x80000000u ? 0x100000000u - value : value; }
+
+// Bytes a BMP's uncompressed rows take after its headers, or 0 when its
+// header is too short to tell (stb then refuses it itself).
+std::uint64_t bmpPixelEnd(const FileBytes& b) {
+    constexpr std::size_t kCoreHeaderEnd = 26, kInfoHeaderEnd = 34;
+    constexpr std::uint64_t kCoreHeaderBytes = 12, kUncompressed = 0, kBitfields = 3;
+    if (b.size() < kCoreHeaderEnd) return 0;
+    std::uint64_t width = 0, height = 0, bits = 0;
+    if (le32(b, 14) == kCoreHeaderBytes) {
+        width = le16(b, 18);
+        height = le16(b, 20);
+        bits = le16(b, 24);
+    } else {
+        if (b.size() < kInfoHeaderEnd) return 0;
+        const std::uint64_t compression = le32(b, 30);
+        if (compression != kUncompressed && compression != kBitfields) return 0;
+        width = magnitude32(le32(b, 18));
+        height = magnitude32(le32(b, 22));  // negative for rows from the top
+        bits = le16(b, 28);
+    }
+    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    return le32(b, 10) + rowBytes * height;
+}
+
+// Bytes a TGA needs at the least for its pixels: all of them when stored
+// plainly; with run-length packets, one packet of 128 pixels at most.
+std::uint64_t tgaPixelEnd(const FileBytes& b) {
+    constexpr std::size_t kHeaderBytes = 18;
+    constexpr std::uint64_t kMostPacketPixels = 128, kFirstRunLengthType = 9;
+    if (b.size() < kHeaderBytes) return 0;
+    const std::uint64_t mapBytes = b[1] == 0 ? 0 : le16(b, 5) * ((b[7] + 7u) / 8);
+    const std::uint64_t pixels = le16(b, 12) * le16(b, 14), pixelBytes = (b[16] + 7u) / 8;
+    const std::uint64_t start = kHeaderBytes + b[0] + mapBytes;
+    if (b[2] < kFirstRunLengthType) return start + pixels * pixelBytes;
+    return start + (pixels + kMostPacketPixels - 1) / kMostPacketPixels * (1 + pixelBytes);
+}
 
 bool fitsStb(const FileBytes& bytes) { return !bytes.empty() && bytes.size() <= static_cast<std::size_t>(INT_MAX); }
 
@@ -53,8 +96,14 @@ std::unique_ptr<BgrImage> stbDecode(const FileBytes& bytes) {
 
 bool bmpHeaderSize(const FileBytes& bytes, ImageSize& size) { return isBmp(bytes) && stbHeaderSize(bytes, size); }
 bool tgaHeaderSize(const FileBytes& bytes, ImageSize& size) { return !isBmp(bytes) && stbHeaderSize(bytes, size); }
-std::unique_ptr<BgrImage> decodeBmp(const FileBytes& bytes) { return isBmp(bytes) ? stbDecode(bytes) : nullptr; }
-std::unique_ptr<BgrImage> decodeTga(const FileBytes& bytes) { return isBmp(bytes) ? nullptr : stbDecode(bytes); }
+std::unique_ptr<BgrImage> decodeBmp(const FileBytes& bytes) {
+    if (!isBmp(bytes) || bytes.size() < bmpPixelEnd(bytes)) return nullptr;
+    return stbDecode(bytes);
+}
+std::unique_ptr<BgrImage> decodeTga(const FileBytes& bytes) {
+    if (isBmp(bytes) || bytes.size() < tgaPixelEnd(bytes)) return nullptr;
+    return stbDecode(bytes);
+}
 }  // namespace
 
 const FormatReader kBmpReader = {bmpHeaderSize, decodeBmp};

@@ -372,15 +372,23 @@ std::string directory(const FixtureDir& dir, const std::string& name) {
 
 std::string truncatedPng(const FixtureDir& dir, const std::string& name, std::size_t length) {
     const std::string path = png(dir, name + ".full", blocks({{kRed, kGreen}, {kBlue, kWhite}}), PngKind::kRgb8);
-    Bytes bytes;
-    {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        for (int c; in != nullptr && (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
-        if (in != nullptr) std::fclose(in);
-    }
+    const std::string text = readFile(path);
+    Bytes bytes(text.begin(), text.end());
     EXPECT_GT(bytes.size(), length);
     bytes.resize(length);
     return bytesFile(dir, name, bytes);
+}
+
+Bytes cut(Bytes bytes, std::size_t dropped) {
+    bytes.resize(bytes.size() - dropped);
+    return bytes;
+}
+
+std::string cutJpeg(const FixtureDir& dir) {
+    const std::string path = dir.file("cut.jpg.full");
+    EXPECT_TRUE(writeJpeg(path, blocks({{kRed, kGreen, kBlue}, {kWhite, kBlack, kYellow}}), JpegKind::kBaseline));
+    const std::string text = readFile(path);
+    return bytesFile(dir, "cut.jpg", cut(Bytes(text.begin(), text.end()), text.size() / 2));
 }
 
 // A header of `magic` and zeros: a format by its content, but no image.
@@ -431,6 +439,7 @@ TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
         {"an empty PNG", dir.writeText("empty.png", ""), kExitTextureUnreadable},
         {"a PNG cut after its signature", truncatedPng(dir, "signature.png", 8), kExitTextureUnreadable},
         {"a PNG cut in its pixels", truncatedPng(dir, "cut.png", 60), kExitTextureUnreadable},
+        {"a JPEG cut in half", cutJpeg(dir), kExitTextureUnreadable},
         {"a TIFF header and nothing more", bytesFile(dir, "tiff.dat", magicThenZeros("II*")), kExitTextureUnreadable},
         {"a PSD header and nothing more", bytesFile(dir, "psd.dat", magicThenZeros("8BPS")), kExitTextureUnreadable},
         {"a directory with an image name", directory(dir, "textures.png"), kExitTextureUnreadable},
@@ -445,6 +454,25 @@ TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(loadTexture(c.path, decoder()), testing::ExitedWithCode(c.status),
+                    testing::Matcher<const std::string&>(""));
+    }
+}
+
+// BMP and TGA files cut short in their pixels: our decoder refuses them as
+// damaged rather than draw the missing part black, as FreeImage does.
+TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const Rows picture = blocks({{kRed, kGreen}, {kBlue, kWhite}});
+    const std::string cases[] = {
+        bytesFile(dir, "cut.bmp", cut(bmpBytes(picture, BmpKind::kBgr24), 1)),
+        bytesFile(dir, "cut.tga", cut(tgaBytes(picture, {24, false, false}), 1)),
+        bytesFile(dir, "cut-rle.tga", cut(tgaBytes(striped(1024, {kRed, kGreen}), {24, true, false}), 40)),
+        bytesFile(dir, "header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3)),
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
                     testing::Matcher<const std::string&>(""));
     }
 }
