@@ -48,11 +48,13 @@ std::unique_ptr<DecodedImage> wrap(FIBITMAP* bitmap) {
     return std::make_unique<FreeImageBitmap>(bitmap);
 }
 
-// A new bitmap made from `bitmap` by `convert`, unloaded again when the
-// conversion gives nothing; null stays null.
-template <typename Convert>
-FIBITMAP* convertedBy(FIBITMAP* bitmap, Convert convert) {
-    return bitmap == nullptr ? nullptr : convert(bitmap);
+// `step`, a bitmap made on the way, converted to 24 bits and unloaded; null
+// when either conversion gives nothing.
+FIBITMAP* to24BitsVia(FIBITMAP* step) {
+    if (step == nullptr) return nullptr;
+    FIBITMAP* colour = FreeImage_ConvertTo24Bits(step);
+    FreeImage_Unload(step);
+    return colour;
 }
 
 // 24-bit blue-green-red from any type FreeImage loads. 16-bit channels keep
@@ -65,28 +67,18 @@ FIBITMAP* to24Bits(FIBITMAP* bitmap) {
     case FIT_RGB16:
     case FIT_RGBA16:
         return FreeImage_ConvertTo24Bits(bitmap);
-    case FIT_UINT16: {
-        FIBITMAP* grey = FreeImage_ConvertTo8Bits(bitmap);
-        FIBITMAP* colour = convertedBy(grey, FreeImage_ConvertTo24Bits);
-        if (grey != nullptr) FreeImage_Unload(grey);
-        return colour;
-    }
+    case FIT_UINT16:
+        return to24BitsVia(FreeImage_ConvertTo8Bits(bitmap));
     case FIT_RGBF:
     case FIT_RGBAF:
         return FreeImage_ToneMapping(bitmap, FITMO_DRAGO03);
-    default: {
-        FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE);
-        FIBITMAP* colour = convertedBy(standard, FreeImage_ConvertTo24Bits);
-        if (standard != nullptr) FreeImage_Unload(standard);
-        return colour;
-    }
+    default:
+        return to24BitsVia(FreeImage_ConvertToStandardType(bitmap, TRUE));
     }
 }
 
 class FreeImageDecoder : public ImageDecoder {
 public:
-    const char* name() const override { return "FreeImage"; }
-
     ImageFormat formatFromContent(const FileBytes& bytes) const override {
         if (bytes.empty()) return FIF_UNKNOWN;
         const MemoryStream memory(bytes);

@@ -34,8 +34,6 @@ class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
 
-    // What the decoder is, for test names and messages: "FreeImage", "libraries".
-    virtual const char* name() const = 0;
     // The format the content shows, or kUnknownImageFormat.
     virtual ImageFormat formatFromContent(const FileBytes& bytes) const = 0;
     // The format the file name's extension names, or kUnknownImageFormat.

@@ -15,7 +15,6 @@ const FormatReader* readerOf(ImageFormat format) {
 
 class LibraryDecoder : public ImageDecoder {
 public:
-    const char* name() const override { return "libraries"; }
     ImageFormat formatFromContent(const FileBytes& bytes) const override { return formatOfContent(bytes); }
     ImageFormat formatFromName(const std::string& path) const override { return formatOfName(path); }
     bool canRead(ImageFormat format) const override { return readerOf(format) != nullptr; }

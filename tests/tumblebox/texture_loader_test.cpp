@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -296,6 +297,19 @@ TEST_P(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
 
 INSTANTIATE_TEST_SUITE_P(Decoders, TextureLoader, testing::ValuesIn(decoders()), rowName<Decoder>);
 
+// A portable float map, grey ("Pf") or colour ("PF"): little-endian floats.
+Bytes floatMap(bool colour, const std::vector<float>& samples, unsigned width, unsigned height) {
+    const std::string header = std::string(colour ? "PF" : "Pf") + "\n" + std::to_string(width) + " " +
+                               std::to_string(height) + "\n-1.0\n";
+    Bytes bytes(header.begin(), header.end());
+    for (float sample : samples) {
+        unsigned char raw[sizeof sample];
+        std::memcpy(raw, &sample, sizeof sample);
+        bytes.insert(bytes.end(), raw, raw + sizeof sample);
+    }
+    return bytes;
+}
+
 #ifdef DEMOS_HAVE_FREEIMAGE
 // Both decoders upload the very same bytes for every image both read, the
 // lossy ones and the scaled-down ones included.
@@ -313,6 +327,32 @@ TEST(TextureDecoders, UploadTheSameBytesForEveryImageBothRead) {
         EXPECT_EQ(ours.args, freeImage.args);
         EXPECT_TRUE(ours.bytes == freeImage.bytes) << "the uploaded bytes differ";
     }
+}
+
+// High-precision types FreeImage has no 24-bit form of are scaled to a
+// standard bitmap first: 32-bit float grey from its lowest to its highest
+// value, float colour tone-mapped. Both used to end with status 3. (Our
+// decoder knows the format but does not read it: status 2.)
+TEST(FreeImageDecoder, DrawsFloatImages) {
+    FixtureDir dir;
+    const std::string grey =
+        bytesFile(dir, "grey.pfm", floatMap(false, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, 3, 2));
+    const ByteRows greyRows = uploadedRows(uploadOf(grey, freeImageDecoder()));
+    ASSERT_EQ(greyRows.size(), 2u);
+    // (v - lowest) * 255 / (highest - lowest); FreeImage takes the first row
+    // stored for the top one.
+    const int expected[2][3] = {{153, 204, 255}, {0, 51, 102}};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(greyRows[y][3 * x + c], expected[y][x], 1) << y << "," << x;
+        }
+    }
+    const std::string colour =
+        bytesFile(dir, "colour.pfm", floatMap(true, std::vector<float>(18, 0.5f), 3, 2));
+    const doubles::Call upload = uploadOf(colour, freeImageDecoder());
+    ASSERT_EQ(upload.args.size(), 8u);
+    EXPECT_EQ(upload.args.at(3), 3u);
+    EXPECT_EQ(upload.args.at(4), 2u);
 }
 
 // Every bitmap FreeImage makes on the way, the loaded one, the header read
@@ -456,6 +496,30 @@ TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
         EXPECT_EXIT(loadTexture(c.path, decoder()), testing::ExitedWithCode(c.status),
                     testing::Matcher<const std::string&>(""));
     }
+}
+
+// The other common formats FreeImage reads are known to our decoder by
+// their first bytes, whatever their names: not a format unknown (1), but
+// one it does not read (2).
+TEST(OurDecoderDeath, EndsWithTwoOnFormatsItKnowsButDoesNotRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const std::pair<const char*, std::string> signatures[] = {
+        {"TIFF, big-endian", std::string("MM\0*", 4)}, {"DDS", "DDS "},           {"PSD", "8BPS"},
+        {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16)},           {"OpenEXR", "\x76\x2F\x31\x01"},
+        {"Radiance HDR", "#?RADIANCE\n"},               {"JPEG 2000 codestream", "\xFF\x4F\xFF\x51"},
+        {"JPEG 2000 file", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)}, {"PPM", "P6\n"},
+        {"ICO", std::string("\0\0\1\0", 4)},          {"PCX", "\x0A\x05\x01"},
+        {"SGI", "\x01\xDA"},                           {"XPM", "/* XPM */\n"},
+    };
+    for (const auto& [what, signature] : signatures) {
+        SCOPED_TRACE(what);
+        const std::string path = bytesFile(dir, std::string(what).substr(0, 3) + ".dat", magicThenZeros(signature));
+        EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
+                    testing::Matcher<const std::string&>(""));
+    }
+    EXPECT_EXIT(loadTexture(bytesFile(dir, "grey.dat", floatMap(false, {1, 2, 3}, 3, 1)), libraryDecoder()),
+                testing::ExitedWithCode(kExitTextureUnreadable), testing::Matcher<const std::string&>(""));
 }
 
 // BMP and TGA files cut short in their pixels: our decoder refuses them as
