@@ -41,8 +41,7 @@ ImageFormat findFormat(const ImageDecoder& decoder, const FileBytes& bytes, cons
 // GL refuses, without a word, an image wider or taller than its largest
 // texture, and the model would show untextured; such an image is scaled down
 // to fit, each side on its own, since texture coordinates span the whole
-// image whatever its size.
-// Null when the scaled copy's memory cannot be had.
+// image whatever its size. Null when the scaled copy's memory cannot be had.
 std::unique_ptr<DecodedImage> fitLargestTexture(std::unique_ptr<DecodedImage> image) {
     GLint largest = 0;  // pixels a side; stays 0 if GL gives no answer
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);

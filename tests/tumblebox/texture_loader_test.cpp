@@ -11,7 +11,9 @@
 #include "image_fixtures.h"
 #include "recorder.h"
 #include "test_support.h"
+#include "texture_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,11 +21,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef DEMOS_HAVE_FREEIMAGE
@@ -404,6 +408,16 @@ std::string socketFile(const FixtureDir& dir, const std::string& name) {
     return path;
 }
 
+// A sparse file one byte over the largest texture file: it takes no disk.
+std::string sparseFileOverTheLimit(const FixtureDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(kLargestTextureFileBytes + 1)), 0) << path;
+    close(fd);
+    return path;
+}
+
 std::string directory(const FixtureDir& dir, const std::string& name) {
     const std::string path = dir.file(name);
     EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
@@ -488,6 +502,7 @@ TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
         {"a FIFO with no extension", fifo(dir, "pipe"), kExitTextureUnreadable},
         {"a character device", "/dev/null", kExitTextureUnreadable},
         {"a socket", socketFile(dir, "s.png"), kExitTextureUnreadable},
+        {"a file over 1 GiB", sparseFileOverTheLimit(dir, "huge-file.png"), kExitTextureNoPixels},
         {"a BMP whose header claims 9000 x 9000", bytesFile(dir, "huge.bmp", bmpHeaderOnly(9000, 9000)),
          kExitTextureNoPixels},
     };
