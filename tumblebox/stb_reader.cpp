@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 constexpr int kRgbChannels = 3;
@@ -64,6 +65,33 @@ std::uint64_t tgaPixelEnd(const FileBytes& b) {
     return start + (pixels + kMostPacketPixels - 1) / kMostPacketPixels * (1 + pixelBytes);
 }
 
+// The channels of a 16-bit BMP, as many bits as they have: 5-5-5, unless
+// its masks say 5-6-5. Empty for any other BMP.
+std::vector<unsigned> sixteenBitChannels(const FileBytes& b) {
+    constexpr std::size_t kInfoHeaderEnd = 34, kMasksEnd = 66;
+    constexpr std::uint64_t kInfoHeaderBytes = 40, kBitfields = 3, kGreen6 = 0x07E0;
+    if (b.size() < kInfoHeaderEnd || le32(b, 14) < kInfoHeaderBytes || le16(b, 28) != 16) return {};
+    const bool sixBitGreen = le32(b, 30) == kBitfields && b.size() >= kMasksEnd && le32(b, 58) == kGreen6;
+    return {5, sixBitGreen ? 6u : 5u, 5};  // red, green, blue
+}
+
+// stb widens an n-bit channel by repeating its bits; FreeImage, whose bytes
+// ours must match, by v * 255 / (2^n - 1). The n bits are stb's top ones.
+void widenAsFreeImage(BgrImage& image, const std::vector<unsigned>& rgbBits) {
+    unsigned char widened[3][256];
+    for (std::size_t c = 0; c < 3; ++c) {
+        const unsigned bits = rgbBits[2 - c];  // the image holds blue first
+        const unsigned most = (1u << bits) - 1;
+        for (unsigned value = 0; value < 256; ++value) {
+            widened[c][value] = static_cast<unsigned char>((value >> (8 - bits)) * 255 / most);
+        }
+    }
+    for (unsigned y = 0; y < image.height(); ++y) {
+        unsigned char* row = image.row(y);
+        for (std::size_t i = 0; i < std::size_t{image.width()} * 3; ++i) row[i] = widened[i % 3][row[i]];
+    }
+}
+
 bool fitsStb(const FileBytes& bytes) { return !bytes.empty() && bytes.size() <= static_cast<std::size_t>(INT_MAX); }
 
 bool stbHeaderSize(const FileBytes& bytes, ImageSize& size) {
@@ -98,7 +126,10 @@ bool bmpHeaderSize(const FileBytes& bytes, ImageSize& size) { return isBmp(bytes
 bool tgaHeaderSize(const FileBytes& bytes, ImageSize& size) { return !isBmp(bytes) && stbHeaderSize(bytes, size); }
 std::unique_ptr<BgrImage> decodeBmp(const FileBytes& bytes) {
     if (!isBmp(bytes) || bytes.size() < bmpPixelEnd(bytes)) return nullptr;
-    return stbDecode(bytes);
+    std::unique_ptr<BgrImage> image = stbDecode(bytes);
+    const std::vector<unsigned> channels = sixteenBitChannels(bytes);
+    if (image != nullptr && !channels.empty()) widenAsFreeImage(*image, channels);
+    return image;
 }
 std::unique_ptr<BgrImage> decodeTga(const FileBytes& bytes) {
     if (isBmp(bytes) || bytes.size() < tgaPixelEnd(bytes)) return nullptr;

@@ -255,11 +255,27 @@ void appendBmpHeaders(Bytes& out, unsigned width, unsigned height, unsigned bits
     appendLe32(out, 0);
 }
 
+unsigned bitsPerPixel(BmpKind kind) {
+    switch (kind) {
+    case BmpKind::kBgr24: return 24;
+    case BmpKind::kBgra32: return 32;
+    case BmpKind::kPalette8: return 8;
+    case BmpKind::kRgb565:
+    case BmpKind::kRgb555: break;
+    }
+    return 16;
+}
+
 unsigned rgb565(const Rgb& p) { return unsigned(p.red >> 3) << 11 | unsigned(p.green >> 2) << 5 | unsigned(p.blue >> 3); }
+unsigned rgb555(const Rgb& p) { return unsigned(p.red >> 3) << 10 | unsigned(p.green >> 3) << 5 | unsigned(p.blue >> 3); }
 }  // namespace
 
+unsigned char widened(unsigned char value, unsigned bits) {
+    return static_cast<unsigned char>((value >> (8 - bits)) * 255u / ((1u << bits) - 1));
+}
+
 Bytes bmpBytes(const Rows& rows, BmpKind kind) {
-    const unsigned bits = kind == BmpKind::kBgr24 ? 24 : kind == BmpKind::kBgra32 ? 32 : kind == BmpKind::kPalette8 ? 8 : 16;
+    const unsigned bits = bitsPerPixel(kind);
     const unsigned width = widthOf(rows), height = heightOf(rows);
     const unsigned stride = (width * bits / 8 + 3) / 4 * 4;
     const std::map<Rgb, unsigned> palette = paletteOf(rows);
@@ -288,6 +304,7 @@ Bytes bmpBytes(const Rows& rows, BmpKind kind) {
             case BmpKind::kBgra32: line.insert(line.end(), {p.blue, p.green, p.red, kHalfAlpha}); break;
             case BmpKind::kPalette8: line.push_back(static_cast<unsigned char>(palette.at(p))); break;
             case BmpKind::kRgb565: appendLe16(line, rgb565(p)); break;
+            case BmpKind::kRgb555: appendLe16(line, rgb555(p)); break;
             }
         }
         line.resize(stride, 0);

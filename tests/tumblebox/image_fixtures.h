@@ -51,8 +51,11 @@ bool writeJpeg(const std::string& path, const Rows& rows, JpegKind kind);
 // One image of the rows' colours (at most 256), not interlaced or interlaced.
 bool writeGif(const std::string& path, const Rows& rows, bool interlaced = false);
 
-enum class BmpKind { kBgr24, kBgra32, kPalette8, kRgb565 };
+enum class BmpKind { kBgr24, kBgra32, kPalette8, kRgb565, kRgb555 };
 Bytes bmpBytes(const Rows& rows, BmpKind kind);
+// A channel of `bits` bits as FreeImage widens it back to 8 (and so must
+// ours): the top bits of `value`, times 255, over the most they can hold.
+unsigned char widened(unsigned char value, unsigned bits);
 // Only the headers of a 24-bit BMP claiming that size: no pixels follow.
 Bytes bmpHeaderOnly(unsigned width, unsigned height);
 

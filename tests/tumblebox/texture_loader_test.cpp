@@ -112,6 +112,15 @@ Fixture bytesFixture(const char* what, const char* name, Bytes bytes, const Rows
     return {what, [=](const FixtureDir& dir) { return bytesFile(dir, name, bytes); }, expected};
 }
 
+// The rows as a 16-bit format with those channel widths holds them, widened
+// back to 8 bits.
+Rows widenedFrom(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueBits) {
+    for (auto& row : rows) {
+        for (Rgb& p : row) p = {widened(p.red, redBits), widened(p.green, greenBits), widened(p.blue, blueBits)};
+    }
+    return rows;
+}
+
 // Every image both decoders read exactly: what each must upload is known.
 std::vector<Fixture> exactFixtures() {
     const Rows highBytes = {{{0x12, 0x12, 0x12}, {0x80, 0x80, 0x80}, {0xFF, 0xFF, 0xFF}},
@@ -135,12 +144,13 @@ std::vector<Fixture> exactFixtures() {
         bytesFixture("BMP, 24-bit", "rgb24.bmp", bmpBytes(kMixed, BmpKind::kBgr24), kMixed),
         bytesFixture("BMP, 32-bit", "rgb32.bmp", bmpBytes(kMixed, BmpKind::kBgra32), kMixed),
         bytesFixture("BMP, 8-bit palette", "palette.bmp", bmpBytes(kMixed, BmpKind::kPalette8), kMixed),
-        bytesFixture("BMP, 16-bit 5-6-5", "rgb565.bmp", bmpBytes(kColours, BmpKind::kRgb565), kColours),
+        bytesFixture("BMP, 16-bit 5-6-5", "rgb565.bmp", bmpBytes(kMixed, BmpKind::kRgb565), widenedFrom(kMixed, 5, 6, 5)),
+        bytesFixture("BMP, 16-bit 5-5-5", "rgb555.bmp", bmpBytes(kMixed, BmpKind::kRgb555), widenedFrom(kMixed, 5, 5, 5)),
         bytesFixture("TGA, 24-bit from the bottom", "rgb24.tga", tgaBytes(kMixed, {24, false, false}), kMixed),
         bytesFixture("TGA, 24-bit from the top", "top.tga", tgaBytes(kMixed, {24, false, true}), kMixed),
         bytesFixture("TGA, 32-bit", "rgb32.tga", tgaBytes(kMixed, {32, false, false}), kMixed),
         bytesFixture("TGA, run-length", "rle.tga", tgaBytes(kColours, {24, true, true}), kColours),
-        bytesFixture("TGA, 16-bit 5-5-5", "rgb16.tga", tgaBytes(kColours, {16, false, false}), kColours),
+        bytesFixture("TGA, 16-bit 5-5-5", "rgb16.tga", tgaBytes(kMixed, {16, false, false}), widenedFrom(kMixed, 5, 5, 5)),
     };
 }
 
