@@ -29,25 +29,31 @@ std::uint64_t le16(const FileBytes& b, std::size_t at) { return std::uint64_t{b[
 std::uint64_t le32(const FileBytes& b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
 std::uint64_t magnitude32(std::uint64_t value) { return value & 0x80000000u ? 0x100000000u - value : value; }
 
-// Bytes a BMP's uncompressed rows take after its headers, or 0 when its
-// header is too short to tell (stb then refuses it itself).
+// A file that cannot hold its own header.
+constexpr std::uint64_t kCutInItsHeader = UINT64_MAX;
+
+// Bytes a BMP's uncompressed rows take after its headers (0 for the kinds
+// stb refuses itself).
 std::uint64_t bmpPixelEnd(const FileBytes& b) {
     constexpr std::size_t kCoreHeaderEnd = 26, kInfoHeaderEnd = 34;
     constexpr std::uint64_t kCoreHeaderBytes = 12, kUncompressed = 0, kBitfields = 3;
-    if (b.size() < kCoreHeaderEnd) return 0;
+    if (b.size() < kCoreHeaderEnd) return kCutInItsHeader;
     std::uint64_t width = 0, height = 0, bits = 0;
     if (le32(b, 14) == kCoreHeaderBytes) {
         width = le16(b, 18);
         height = le16(b, 20);
         bits = le16(b, 24);
     } else {
-        if (b.size() < kInfoHeaderEnd) return 0;
+        if (b.size() < kInfoHeaderEnd) return kCutInItsHeader;
         const std::uint64_t compression = le32(b, 30);
         if (compression != kUncompressed && compression != kBitfields) return 0;
         width = magnitude32(le32(b, 18));
         height = magnitude32(le32(b, 22));  // negative for rows from the top
         bits = le16(b, 28);
     }
+    // stb refuses sides over 2^24 itself; below it the sum cannot overflow.
+    constexpr std::uint64_t kStbLongestSide = 1u << 24;
+    if (width > kStbLongestSide || height > kStbLongestSide) return 0;
     const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
     return le32(b, 10) + rowBytes * height;
 }
@@ -57,7 +63,7 @@ std::uint64_t bmpPixelEnd(const FileBytes& b) {
 std::uint64_t tgaPixelEnd(const FileBytes& b) {
     constexpr std::size_t kHeaderBytes = 18;
     constexpr std::uint64_t kMostPacketPixels = 128, kFirstRunLengthType = 9;
-    if (b.size() < kHeaderBytes) return 0;
+    if (b.size() < kHeaderBytes) return kCutInItsHeader;
     const std::uint64_t mapBytes = b[1] == 0 ? 0 : le16(b, 5) * ((b[7] + 7u) / 8);
     const std::uint64_t pixels = le16(b, 12) * le16(b, 14), pixelBytes = (b[16] + 7u) / 8;
     const std::uint64_t start = kHeaderBytes + b[0] + mapBytes;

@@ -558,6 +558,8 @@ TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
         bytesFile(dir, "cut.tga", cut(tgaBytes(picture, {24, false, false}), 1)),
         bytesFile(dir, "cut-rle.tga", cut(tgaBytes(striped(1024, {kRed, kGreen}), {24, true, false}), 40)),
         bytesFile(dir, "header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3)),
+        bytesFile(dir, "cut-header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3 + 1)),
+        bytesFile(dir, "cut-header.bmp", cut(bmpBytes(picture, BmpKind::kBgr24), 16 * 16 * 3 + 30)),
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
