@@ -89,8 +89,12 @@ public:
         return FreeImage_GetFIFFromFilename(path.c_str());
     }
 
+    // FreeImage 3.18's MNG and JNG reader never returns from a file that ends
+    // early (one of eight bytes, the signature alone, is enough), so those
+    // formats are not read at all: the program must not hang at start-up.
     bool canRead(ImageFormat format) const override {
-        return FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format));
+        const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+        return fif != FIF_MNG && fif != FIF_JNG && FreeImage_FIFSupportsReading(fif);
     }
 
     // Only the plugins that can load a header alone are asked; the others

@@ -506,6 +506,11 @@ TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
         {"a JPEG cut in half", cutJpeg(dir), kExitTextureUnreadable},
         {"a TIFF header and nothing more", bytesFile(dir, "tiff.dat", magicThenZeros("II*")), kExitTextureUnreadable},
         {"a PSD header and nothing more", bytesFile(dir, "psd.dat", magicThenZeros("8BPS")), kExitTextureUnreadable},
+        // FreeImage's reader of these two never returned from such a file.
+        {"a JNG signature alone", bytesFile(dir, "jng.dat", Bytes{0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
+         kExitTextureUnreadable},
+        {"an MNG signature alone", bytesFile(dir, "mng.dat", Bytes{0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
+         kExitTextureUnreadable},
         {"a directory with an image name", directory(dir, "textures.png"), kExitTextureUnreadable},
         {"a directory with no extension", directory(dir, "textures"), kExitTextureUnreadable},
         {"a FIFO, which no one writes to", fifo(dir, "pipe.png"), kExitTextureUnreadable},

@@ -269,6 +269,10 @@ const std::vector<BadInput>& badTextures() {
         {"Grey16BitPng", texture(grey16Bit), O::kDraws},
         // A FIFO no one writes to: opening it for reading would wait for ever.
         silent("TextureIsAFifo", texture(fifo), kExitTextureUnreadable),
+        // FreeImage's JNG reader never returned from it: the program hung.
+        silent("JngSignatureOnly",
+               texture([](const std::string& path) { writeBytes(path, {0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n'}); }),
+               kExitTextureUnreadable),
         silent("TextureIsACharacterDevice", textureAs("/dev/zero", [](const std::string&) {}), kExitTextureUnreadable),
     };
     return table;
