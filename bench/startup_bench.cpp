@@ -142,7 +142,13 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignoreXError);
 
     const std::vector<Program> programs = {
-        {"bare", BARE_WINDOW_PROGRAM}, {"tumblebox", TUMBLEBOX_PROGRAM}, {"spiralgrove", SPIRALGROVE_PROGRAM}};
+        {"bare", BARE_WINDOW_PROGRAM},
+        {"tumblebox", TUMBLEBOX_PROGRAM},
+#ifdef TUMBLEBOX_OWN_DECODER_PROGRAM
+        // Where tumblebox decodes its texture with FreeImage, the same on ours.
+        {"tumblebox-own-decoder", TUMBLEBOX_OWN_DECODER_PROGRAM},
+#endif
+        {"spiralgrove", SPIRALGROVE_PROGRAM}};
     std::vector<std::vector<double>> mapped(programs.size());
     std::vector<std::vector<double>> picture(programs.size());
     // Interleaved, the order turned from run to run, so drift falls on all.

@@ -1,69 +1,57 @@
-// Reads the texture image with FreeImage and uploads it as tumblebox's one
-// texture object.
+// Reads the texture image through an image decoder and uploads it as
+// tumblebox's one texture object.
 #include "texture_loader.h"
 
-#include <FreeImage.h>
+#include "bgr_scaling.h"
+#include "texture_file.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
-// The upload reads three bytes a pixel, blue first, from rows padded to four
-// bytes: FreeImage's 24-bit layout and GL's default unpack alignment.
-constexpr unsigned kUploadBitsPerPixel = 24;
+bool tooManyPixels(unsigned width, unsigned height) {
+    return static_cast<unsigned long long>(width) * height > kMostTexturePixels;
+}
 
-FREE_IMAGE_FORMAT findFormat(const std::string& path) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
+// The file's bytes; ends the process for a file that is no regular file or
+// is too large to be an image within the limit.
+FileBytes readBytes(const std::string& path) {
+    TextureFile file = readTextureFile(path);
+    switch (file.state) {
+    case TextureFileState::kNotRegular:
+        std::exit(kExitTextureUnreadable);
+    case TextureFileState::kTooLarge:
+        std::exit(kExitTextureNoPixels);
+    case TextureFileState::kRead:
+    case TextureFileState::kAbsent:
+        break;
+    }
+    return std::move(file.bytes);
+}
+
+ImageFormat findFormat(const ImageDecoder& decoder, const FileBytes& bytes, const std::string& path) {
+    ImageFormat format = decoder.formatFromContent(bytes);
+    if (format == kUnknownImageFormat) format = decoder.formatFromName(path);
     return format;
-}
-
-FIBITMAP* loadBitmap(const std::string& path) {
-    const FREE_IMAGE_FORMAT format = findFormat(path);
-    if (format == FIF_UNKNOWN) std::exit(kExitTextureFormatUnknown);
-    if (!FreeImage_FIFSupportsReading(format)) std::exit(kExitTextureUnreadable);
-    FIBITMAP* bitmap = FreeImage_Load(format, path.c_str(), 0);
-    if (bitmap == nullptr) std::exit(kExitTextureUnreadable);
-    return bitmap;
-}
-
-bool isUploadLayout(FIBITMAP* bitmap) {
-    return FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == kUploadBitsPerPixel;
-}
-
-// Palettised, greyscale, 16-bit and 32-bit images hold their pixels in
-// another layout than the upload reads, so they are converted first. Takes
-// `loaded` over and returns the bitmap to upload; exits if FreeImage cannot
-// convert it (high-precision greyscale, for one).
-FIBITMAP* toUploadLayout(FIBITMAP* loaded) {
-    if (isUploadLayout(loaded)) return loaded;
-    FIBITMAP* converted = FreeImage_ConvertTo24Bits(loaded);
-    FreeImage_Unload(loaded);
-    if (converted == nullptr) std::exit(kExitTextureNoPixels);
-    return converted;
 }
 
 // GL refuses, without a word, an image wider or taller than its largest
 // texture, and the model would show untextured; such an image is scaled down
 // to fit, each side on its own, since texture coordinates span the whole
-// image whatever its size. Takes `bitmap` over and returns the one to upload.
-FIBITMAP* fitLargestTexture(FIBITMAP* bitmap) {
+// image whatever its size. Null when the scaled copy's memory cannot be had.
+std::unique_ptr<DecodedImage> fitLargestTexture(std::unique_ptr<DecodedImage> image) {
     GLint largest = 0;  // pixels a side; stays 0 if GL gives no answer
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    const unsigned width = FreeImage_GetWidth(bitmap);
-    const unsigned height = FreeImage_GetHeight(bitmap);
-    if (largest <= 0 || (width <= unsigned(largest) && height <= unsigned(largest))) return bitmap;
-
-    const int fitWidth = static_cast<int>(std::min(width, unsigned(largest)));
-    const int fitHeight = static_cast<int>(std::min(height, unsigned(largest)));
-    FIBITMAP* fitted = FreeImage_Rescale(bitmap, fitWidth, fitHeight, FILTER_BOX);
-    FreeImage_Unload(bitmap);
-    if (fitted == nullptr) std::exit(kExitTextureNoPixels);
-    return fitted;
+    const unsigned width = image->width();
+    const unsigned height = image->height();
+    if (largest <= 0 || (width <= unsigned(largest) && height <= unsigned(largest))) return image;
+    return scaledToSize(*image, std::min(width, unsigned(largest)), std::min(height, unsigned(largest)));
 }
 
-GLuint uploadTexture(const BYTE* pixels, unsigned width, unsigned height) {
+GLuint uploadPixels(const unsigned char* pixels, unsigned width, unsigned height) {
     glGetError();  // clears any earlier error; nothing reads the flag
     glEnable(GL_TEXTURE_2D);
 
@@ -74,7 +62,7 @@ GLuint uploadTexture(const BYTE* pixels, unsigned width, unsigned height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    // One level, no mipmaps; rows go up as FreeImage holds them, bottom first.
+    // One level, no mipmaps; rows go up as the decoder holds them, bottom first.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGR,
                  GL_UNSIGNED_BYTE, pixels);
 
@@ -84,15 +72,48 @@ GLuint uploadTexture(const BYTE* pixels, unsigned width, unsigned height) {
 }
 }  // namespace
 
-unsigned loadTexture(std::string path) {
-    FIBITMAP* bitmap = fitLargestTexture(toUploadLayout(loadBitmap(path)));
+// Measured from the header where the decoder can, so that an image of too
+// many pixels is refused before they are decoded, and measured again once
+// loaded for the decoders that cannot. Palettised, greyscale, 16-bit and
+// 32-bit images hold their pixels in another layout than the upload reads,
+// so they are converted.
+int decodeTexture(const FileBytes& bytes, const std::string& path, const ImageDecoder& decoder,
+                  std::unique_ptr<DecodedImage>& image) {
+    const ImageFormat format = findFormat(decoder, bytes, path);
+    if (format == kUnknownImageFormat) return kExitTextureFormatUnknown;
+    if (!decoder.canRead(format)) return kExitTextureUnreadable;
+    ImageSize header;
+    if (decoder.headerSize(format, bytes, header) && tooManyPixels(header.width, header.height)) {
+        return kExitTextureNoPixels;
+    }
+    image = decoder.load(format, bytes);
+    if (image == nullptr) return kExitTextureUnreadable;
+    if (tooManyPixels(image->width(), image->height())) return kExitTextureNoPixels;
+    image = decoder.toUploadLayout(std::move(image));
+    if (image == nullptr || image->pixels() == nullptr || image->width() == 0 || image->height() == 0) {
+        return kExitTextureNoPixels;
+    }
+    return kTextureDecoded;
+}
 
-    const BYTE* pixels = FreeImage_GetBits(bitmap);
-    const unsigned width = FreeImage_GetWidth(bitmap);
-    const unsigned height = FreeImage_GetHeight(bitmap);
-    if (pixels == nullptr || width == 0 || height == 0) std::exit(kExitTextureNoPixels);
+int uploadTexture(std::unique_ptr<DecodedImage> image, unsigned& name) {
+    image = fitLargestTexture(std::move(image));
+    if (image == nullptr) return kExitTextureNoPixels;
+    name = uploadPixels(image->pixels(), image->width(), image->height());
+    return kTextureDecoded;
+}
 
-    const GLuint name = uploadTexture(pixels, width, height);
-    FreeImage_Unload(bitmap);
+unsigned loadTexture(std::string path) { return loadTexture(std::move(path), programDecoder()); }
+
+unsigned loadTexture(std::string path, const ImageDecoder& decoder) {
+    std::unique_ptr<DecodedImage> image;
+    {
+        const FileBytes bytes = readBytes(path);  // let go once decoded
+        const int decoded = decodeTexture(bytes, path, decoder, image);
+        if (decoded != kTextureDecoded) std::exit(decoded);
+    }
+    unsigned name = 0;
+    const int uploaded = uploadTexture(std::move(image), name);
+    if (uploaded != kTextureDecoded) std::exit(uploaded);
     return name;  // the texture stays bound for the renderer
 }

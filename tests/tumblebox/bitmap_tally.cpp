@@ -42,9 +42,9 @@ std::size_t live() { return madeBitmaps().size(); }
 
 extern "C" {
 
-FIBITMAP* DLL_CALLCONV FreeImage_Load(FREE_IMAGE_FORMAT fif, const char* filename, int flags) {
-    static auto* load = libraryFunction<FIBITMAP*(FREE_IMAGE_FORMAT, const char*, int)>("FreeImage_Load");
-    return keep(load(fif, filename, flags));
+FIBITMAP* DLL_CALLCONV FreeImage_LoadFromMemory(FREE_IMAGE_FORMAT fif, FIMEMORY* stream, int flags) {
+    static auto* load = libraryFunction<FIBITMAP*(FREE_IMAGE_FORMAT, FIMEMORY*, int)>("FreeImage_LoadFromMemory");
+    return keep(load(fif, stream, flags));
 }
 
 FIBITMAP* DLL_CALLCONV FreeImage_ConvertTo24Bits(FIBITMAP* dib) {
@@ -52,9 +52,20 @@ FIBITMAP* DLL_CALLCONV FreeImage_ConvertTo24Bits(FIBITMAP* dib) {
     return keep(convert(dib));
 }
 
-FIBITMAP* DLL_CALLCONV FreeImage_Rescale(FIBITMAP* dib, int dst_width, int dst_height, FREE_IMAGE_FILTER filter) {
-    static auto* rescale = libraryFunction<FIBITMAP*(FIBITMAP*, int, int, FREE_IMAGE_FILTER)>("FreeImage_Rescale");
-    return keep(rescale(dib, dst_width, dst_height, filter));
+FIBITMAP* DLL_CALLCONV FreeImage_ConvertTo8Bits(FIBITMAP* dib) {
+    static auto* convert = libraryFunction<FIBITMAP*(FIBITMAP*)>("FreeImage_ConvertTo8Bits");
+    return keep(convert(dib));
+}
+
+FIBITMAP* DLL_CALLCONV FreeImage_ConvertToStandardType(FIBITMAP* src, BOOL scale_linear) {
+    static auto* convert = libraryFunction<FIBITMAP*(FIBITMAP*, BOOL)>("FreeImage_ConvertToStandardType");
+    return keep(convert(src, scale_linear));
+}
+
+FIBITMAP* DLL_CALLCONV FreeImage_ToneMapping(FIBITMAP* dib, FREE_IMAGE_TMO tmo, double first_param,
+                                             double second_param) {
+    static auto* map = libraryFunction<FIBITMAP*(FIBITMAP*, FREE_IMAGE_TMO, double, double)>("FreeImage_ToneMapping");
+    return keep(map(dib, tmo, first_param, second_param));
 }
 
 void DLL_CALLCONV FreeImage_Unload(FIBITMAP* dib) {

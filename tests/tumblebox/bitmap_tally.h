@@ -11,8 +11,10 @@ namespace bitmap_tally {
 // Forgets every bitmap made so far.
 void reset();
 
-// Bitmaps that FreeImage_Load, FreeImage_ConvertTo24Bits or FreeImage_Rescale
-// returned since reset() and that FreeImage_Unload has not freed yet.
+// Bitmaps that FreeImage_LoadFromMemory or one of the conversions the texture
+// loader calls (FreeImage_ConvertTo24Bits, FreeImage_ConvertTo8Bits,
+// FreeImage_ConvertToStandardType, FreeImage_ToneMapping) returned since
+// reset() and that FreeImage_Unload has not freed yet.
 std::size_t live();
 
 }  // namespace bitmap_tally

@@ -1,128 +1,63 @@
-// tumblebox's texture loader against the recording GL double and real
-// FreeImage: which files load, the bytes each uploads, the exact GL calls of
-// a load, and the exit status of every image that cannot be had.
+// tumblebox's texture loader against the recording GL double, through each
+// image decoder the build has (ours always, FreeImage's where it is built
+// with it), on image files the tests write themselves: which files load, the
+// bytes each uploads, the exact GL calls of a load, and the exit status of
+// every image that cannot be had. Where both decoders exist, every image
+// both read must upload the same bytes.
 #include "texture_loader.h"
 
-#include "bitmap_tally.h"
 #include "fixture_files.h"
+#include "image_decoder.h"
+#include "image_fixtures.h"
 #include "recorder.h"
+#include "test_support.h"
+#include "texture_file.h"
 
-#include <FreeImage.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace {
+#ifdef DEMOS_HAVE_FREEIMAGE
+#include "bitmap_tally.h"
+#endif
 
-struct Rgb {
-    BYTE red;
-    BYTE green;
-    BYTE blue;
-};
-// Pixel rows from the bottom up, the order in which FreeImage holds them and
-// GL takes them.
-using Rows = std::vector<std::vector<Rgb>>;
+namespace {
+using namespace image_fixtures;
+using ByteRows = std::vector<std::vector<unsigned char>>;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 constexpr Rgb kYellow{255, 255, 0}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
 // Three pixels wide, so that each 9-byte row is padded to 12, and every
 // pixel different, so that a swapped channel, a skewed row or a flipped
-// image all show.
+// image all show. Pure channels only, so that 5- and 6-bit formats keep them.
 const Rows kColours = {{kRed, kGreen, kBlue}, {kYellow, kWhite, kBlack}};
+// Mixed channels, for the formats that hold 8 bits of each.
+const Rows kMixed = {{{200, 30, 90}, {17, 140, 250}, {90, 90, 1}}, {{3, 77, 160}, {250, 251, 252}, {128, 0, 64}}};
 const Rows kGreys = {{{0, 0, 0}, {128, 128, 128}, {255, 255, 255}}, {{64, 64, 64}, {192, 192, 192}, {32, 32, 32}}};
-
-unsigned widthOf(const Rows& rows) { return static_cast<unsigned>(rows[0].size()); }
-unsigned heightOf(const Rows& rows) { return static_cast<unsigned>(rows.size()); }
-
-FIBITMAP* bitmap24(const Rows& rows) {
-    FIBITMAP* bitmap = FreeImage_Allocate(widthOf(rows), heightOf(rows), 24);
-    for (unsigned y = 0; y < heightOf(rows); ++y) {
-        for (unsigned x = 0; x < widthOf(rows); ++x) {
-            RGBQUAD colour{rows[y][x].blue, rows[y][x].green, rows[y][x].red, 0};
-            FreeImage_SetPixelColor(bitmap, x, y, &colour);
-        }
-    }
-    return bitmap;
-}
-
-// 32 bits a pixel, every pixel half transparent.
-FIBITMAP* bitmap32(const Rows& rows) {
-    constexpr BYTE kHalfAlpha = 128;
-    FIBITMAP* bitmap = FreeImage_Allocate(widthOf(rows), heightOf(rows), 32);
-    for (unsigned y = 0; y < heightOf(rows); ++y) {
-        for (unsigned x = 0; x < widthOf(rows); ++x) {
-            RGBQUAD colour{rows[y][x].blue, rows[y][x].green, rows[y][x].red, kHalfAlpha};
-            FreeImage_SetPixelColor(bitmap, x, y, &colour);
-        }
-    }
-    return bitmap;
-}
-
-// 8 bits a pixel: each pixel an index into a palette of the image's colours.
-FIBITMAP* bitmap8(const Rows& rows) {
-    FIBITMAP* bitmap = FreeImage_Allocate(widthOf(rows), heightOf(rows), 8);
-    RGBQUAD* palette = FreeImage_GetPalette(bitmap);
-    BYTE next = 0;
-    for (unsigned y = 0; y < heightOf(rows); ++y) {
-        for (unsigned x = 0; x < widthOf(rows); ++x) {
-            palette[next] = RGBQUAD{rows[y][x].blue, rows[y][x].green, rows[y][x].red, 0};
-            FreeImage_SetPixelIndex(bitmap, x, y, &next);
-            ++next;
-        }
-    }
-    return bitmap;
-}
-
-// 8-bit greyscale: the palette is the grey ramp, so PNG stores it as grey.
-FIBITMAP* grey8(const Rows& rows) {
-    FIBITMAP* bitmap = FreeImage_Allocate(widthOf(rows), heightOf(rows), 8);
-    RGBQUAD* palette = FreeImage_GetPalette(bitmap);
-    for (unsigned i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
-    for (unsigned y = 0; y < heightOf(rows); ++y) {
-        for (unsigned x = 0; x < widthOf(rows); ++x) {
-            BYTE level = rows[y][x].red;
-            FreeImage_SetPixelIndex(bitmap, x, y, &level);
-        }
-    }
-    return bitmap;
-}
-
-// 16 bits a pixel, 5-6-5; pure channels survive the narrowing exactly.
-FIBITMAP* bitmap565(const Rows& rows) {
-    FIBITMAP* full = bitmap24(rows);
-    FIBITMAP* narrow = FreeImage_ConvertTo16Bits565(full);
-    FreeImage_Unload(full);
-    return narrow;
-}
-
-// 16-bit greyscale, a high-precision type FreeImage has no 24-bit form of.
-FIBITMAP* grey16() {
-    FIBITMAP* bitmap = FreeImage_AllocateT(FIT_UINT16, 3, 2);
-    for (unsigned y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<WORD*>(FreeImage_GetScanLine(bitmap, y));
-        for (unsigned x = 0; x < 3; ++x) row[x] = static_cast<WORD>(1000 * (y * 3 + x));
-    }
-    return bitmap;
-}
-
-// Saves the bitmap and frees it; returns the file's path.
-std::string saveImage(const FixtureDir& dir, const std::string& name, FREE_IMAGE_FORMAT format, FIBITMAP* bitmap) {
-    const std::string path = dir.file(name);
-    EXPECT_NE(bitmap, nullptr) << name;
-    EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), 0)) << "cannot write " << path;
-    FreeImage_Unload(bitmap);
-    return path;
-}
+const Rows kNineRows = {{kRed, kGreen, kBlue}, {kYellow, kWhite, kBlack}, {kGreen, kBlue, kRed},
+                        {kWhite, kBlack, kYellow}, {kBlue, kRed, kGreen}, {kBlack, kYellow, kWhite},
+                        {kRed, kRed, kBlue},     {kGreen, kGreen, kWhite}, {kBlue, kBlue, kYellow}};
+const Rows kBlackWhite = {{kBlack, kWhite, kBlack}, {kWhite, kWhite, kBlack}};
 
 // Each row's pixels as the upload must carry them: blue, green, red.
-std::vector<std::vector<BYTE>> bgrRows(const Rows& rows) {
-    std::vector<std::vector<BYTE>> bytes;
+ByteRows bgrRows(const Rows& rows) {
+    ByteRows bytes;
     for (const auto& row : rows) {
-        std::vector<BYTE> out;
+        std::vector<unsigned char> out;
         for (const Rgb& pixel : row) out.insert(out.end(), {pixel.blue, pixel.green, pixel.red});
         bytes.push_back(out);
     }
@@ -130,12 +65,12 @@ std::vector<std::vector<BYTE>> bgrRows(const Rows& rows) {
 }
 
 // The pixel bytes of each row of the upload, its padding left out.
-std::vector<std::vector<BYTE>> uploadedRows(const doubles::Call& upload) {
+ByteRows uploadedRows(const doubles::Call& upload) {
     constexpr std::size_t kRowAlignment = 4;  // GL's default unpack alignment
     const auto width = static_cast<std::size_t>(upload.args.at(3));
     const auto height = static_cast<std::size_t>(upload.args.at(4));
     const std::size_t stride = (width * 3 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    std::vector<std::vector<BYTE>> rows;
+    ByteRows rows;
     for (std::size_t y = 0; y < height && (y + 1) * stride <= upload.bytes.size(); ++y) {
         const auto first = upload.bytes.begin() + static_cast<std::ptrdiff_t>(y * stride);
         rows.emplace_back(first, first + static_cast<std::ptrdiff_t>(width * 3));
@@ -143,16 +78,134 @@ std::vector<std::vector<BYTE>> uploadedRows(const doubles::Call& upload) {
     return rows;
 }
 
-class TextureLoader : public testing::Test {
+// The one upload of a load through `decoder`.
+doubles::Call uploadOf(const std::string& path, const ImageDecoder& decoder) {
+    doubles::reset();
+    loadTexture(path, decoder);
+    const std::vector<doubles::Call> uploads = doubles::callsNamed("glTexImage2D");
+    EXPECT_EQ(uploads.size(), 1u) << doubles::dump();
+    return uploads.empty() ? doubles::Call{} : uploads[0];
+}
+
+std::string written(bool ok, const std::string& path) {
+    EXPECT_TRUE(ok) << "cannot write " << path;
+    return path;
+}
+std::string png(const FixtureDir& dir, const std::string& name, const Rows& rows, PngKind kind) {
+    return written(writePng(dir.file(name), rows, kind), dir.file(name));
+}
+std::string bytesFile(const FixtureDir& dir, const std::string& name, const Bytes& bytes) {
+    return written(writeBytes(dir.file(name), bytes), dir.file(name));
+}
+
+// A fixture file: a name and the writer that makes it in a directory.
+struct Fixture {
+    const char* what;
+    std::function<std::string(const FixtureDir&)> make;
+    Rows expected;  // the picture the upload must carry
+};
+
+Fixture pngFixture(const char* what, const char* name, const Rows& rows, PngKind kind, const Rows& expected) {
+    return {what, [=](const FixtureDir& dir) { return png(dir, name, rows, kind); }, expected};
+}
+Fixture bytesFixture(const char* what, const char* name, Bytes bytes, const Rows& expected) {
+    return {what, [=](const FixtureDir& dir) { return bytesFile(dir, name, bytes); }, expected};
+}
+
+// The rows as a 16-bit format with those channel widths holds them, widened
+// back to 8 bits.
+Rows widenedFrom(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueBits) {
+    for (auto& row : rows) {
+        for (Rgb& p : row) p = {widened(p.red, redBits), widened(p.green, greenBits), widened(p.blue, blueBits)};
+    }
+    return rows;
+}
+
+// Every image both decoders read exactly: what each must upload is known.
+std::vector<Fixture> exactFixtures() {
+    const Rows highBytes = {{{0x12, 0x12, 0x12}, {0x80, 0x80, 0x80}, {0xFF, 0xFF, 0xFF}},
+                            {{0x01, 0x01, 0x01}, {0xFE, 0xFE, 0xFE}, {0x7F, 0x7F, 0x7F}}};
+    return {
+        pngFixture("PNG, 24-bit", "rgb24.png", kMixed, PngKind::kRgb8, kMixed),
+        pngFixture("PNG, 32-bit with alpha", "rgba.png", kMixed, PngKind::kRgba8, kMixed),
+        pngFixture("PNG, palette", "palette.png", kMixed, PngKind::kPalette8, kMixed),
+        pngFixture("PNG, 8-bit grey", "grey8.png", kGreys, PngKind::kGrey8, kGreys),
+        pngFixture("PNG, 16-bit grey: the high byte", "grey16.png", highBytes, PngKind::kGrey16, highBytes),
+        pngFixture("PNG, 16-bit colour: the high byte", "rgb16.png", kMixed, PngKind::kRgb16, kMixed),
+        pngFixture("PNG, 1-bit grey", "grey1.png", kBlackWhite, PngKind::kGrey1, kBlackWhite),
+        pngFixture("PNG, interlaced", "interlaced.png", kMixed, PngKind::kInterlaced, kMixed),
+        pngFixture("PNG content under a BMP name", "really_png.bmp", kMixed, PngKind::kRgb8, kMixed),
+        {"GIF", [](const FixtureDir& d) { return written(writeGif(d.file("c.gif"), kMixed), d.file("c.gif")); },
+         kMixed},
+        // Nine rows, so that each of the four passes holds one.
+        {"GIF, interlaced",
+         [](const FixtureDir& d) { return written(writeGif(d.file("i.gif"), kNineRows, true), d.file("i.gif")); },
+         kNineRows},
+        bytesFixture("BMP, 24-bit", "rgb24.bmp", bmpBytes(kMixed, BmpKind::kBgr24), kMixed),
+        bytesFixture("BMP, 32-bit", "rgb32.bmp", bmpBytes(kMixed, BmpKind::kBgra32), kMixed),
+        bytesFixture("BMP, 8-bit palette", "palette.bmp", bmpBytes(kMixed, BmpKind::kPalette8), kMixed),
+        bytesFixture("BMP, 16-bit 5-6-5", "rgb565.bmp", bmpBytes(kMixed, BmpKind::kRgb565), widenedFrom(kMixed, 5, 6, 5)),
+        bytesFixture("BMP, 16-bit 5-5-5", "rgb555.bmp", bmpBytes(kMixed, BmpKind::kRgb555), widenedFrom(kMixed, 5, 5, 5)),
+        bytesFixture("TGA, 24-bit from the bottom", "rgb24.tga", tgaBytes(kMixed, {24, false, false}), kMixed),
+        bytesFixture("TGA, 24-bit from the top", "top.tga", tgaBytes(kMixed, {24, false, true}), kMixed),
+        bytesFixture("TGA, 32-bit", "rgb32.tga", tgaBytes(kMixed, {32, false, false}), kMixed),
+        bytesFixture("TGA, run-length", "rle.tga", tgaBytes(kColours, {24, true, true}), kColours),
+        bytesFixture("TGA, 16-bit 5-5-5", "rgb16.tga", tgaBytes(kMixed, {16, false, false}), widenedFrom(kMixed, 5, 5, 5)),
+    };
+}
+
+// Eight-pixel blocks of one colour, so that a JPEG's blocks hold one colour
+// each and decode close to it.
+Rows blocks(const std::vector<std::vector<Rgb>>& colours) {
+    constexpr unsigned kBlock = 8;
+    Rows rows;
+    for (const auto& blockRow : colours) {
+        for (unsigned y = 0; y < kBlock; ++y) {
+            std::vector<Rgb> row;
+            for (const Rgb& colour : blockRow) row.insert(row.end(), kBlock, colour);
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+const Rows kJpegPicture = blocks({{kRed, kGreen, {40, 40, 200}}, {{250, 250, 250}, {20, 20, 20}, {200, 120, 40}}});
+const Rows kJpegGreys = blocks({{{0, 0, 0}, {128, 128, 128}}, {{255, 255, 255}, {60, 60, 60}}});
+
+std::vector<Fixture> jpegFixtures() {
+    auto jpeg = [](const char* what, const char* name, const Rows& rows, JpegKind kind) {
+        return Fixture{what, [=](const FixtureDir& d) { return written(writeJpeg(d.file(name), rows, kind), d.file(name)); },
+                       rows};
+    };
+    return {jpeg("JPEG, baseline", "baseline.jpg", kJpegPicture, JpegKind::kBaseline),
+            jpeg("JPEG, progressive", "progressive.jpg", kJpegPicture, JpegKind::kProgressive),
+            jpeg("JPEG, grey", "grey.jpg", kJpegGreys, JpegKind::kGrey)};
+}
+
+// A decoder as a test parameter, named in the test's name.
+struct Decoder {
+    const char* name;
+    const ImageDecoder* decoder;
+};
+void PrintTo(const Decoder& decoder, std::ostream* out) { *out << decoder.name; }
+
+std::vector<Decoder> decoders() {
+    std::vector<Decoder> all = {{"Ours", &libraryDecoder()}};
+#ifdef DEMOS_HAVE_FREEIMAGE
+    all.push_back({"FreeImage", &freeImageDecoder()});
+#endif
+    return all;
+}
+
+class TextureLoader : public testing::TestWithParam<Decoder> {
 protected:
     void SetUp() override { doubles::reset(); }
+    const ImageDecoder& decoder() const { return *GetParam().decoder; }
 
     FixtureDir dir;
 };
 
-TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
-    const std::string path = saveImage(dir, "colours.png", FIF_PNG, bitmap24(kColours));
-    const unsigned name = loadTexture(path);
+TEST_P(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
+    const unsigned name = loadTexture(png(dir, "colours.png", kColours, PngKind::kRgb8), decoder());
 
     const std::vector<std::string> expected = {
         "glGetIntegerv(3379)",               // GL_MAX_TEXTURE_SIZE, before any texture state changes
@@ -173,34 +226,34 @@ TEST_F(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
     EXPECT_EQ(name, 1u) << "the name returned is the one bound";
 }
 
-// Whatever the file's depth, the upload carries the picture as 24-bit BGR
-// rows, padded to four bytes, bottom row first.
-TEST_F(TextureLoader, UploadsEveryImageAsBgrRows) {
-    struct Case {
-        const char* what;
-        const char* name;
-        FREE_IMAGE_FORMAT savedAs;
-        std::function<FIBITMAP*(const Rows&)> make;
-        const Rows& pixels;
-    };
-    const Case cases[] = {
-        {"24-bit, 3 pixels wide", "rgb24.bmp", FIF_BMP, bitmap24, kColours},
-        {"PNG content under a BMP name", "really_png.bmp", FIF_PNG, bitmap24, kColours},
-        {"8-bit palettised", "palette.bmp", FIF_BMP, bitmap8, kColours},
-        {"8-bit greyscale", "grey.png", FIF_PNG, grey8, kGreys},
-        {"16-bit 5-6-5", "rgb565.bmp", FIF_BMP, bitmap565, kColours},
-        {"32-bit with alpha", "rgba.png", FIF_PNG, bitmap32, kColours},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        doubles::reset();
-        loadTexture(saveImage(dir, c.name, c.savedAs, c.make(c.pixels)));
+// Whatever the file's format and depth, the upload carries the picture as
+// 24-bit BGR rows, padded to four bytes, bottom row first.
+TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) {
+    for (const Fixture& fixture : exactFixtures()) {
+        SCOPED_TRACE(fixture.what);
+        const doubles::Call upload = uploadOf(fixture.make(dir), decoder());
+        ASSERT_EQ(upload.args.size(), 8u);
+        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
+        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
+        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
+    }
+}
 
-        const std::vector<doubles::Call> uploads = doubles::callsNamed("glTexImage2D");
-        ASSERT_EQ(uploads.size(), 1u) << doubles::dump();
-        EXPECT_EQ(uploads[0].args.at(3), widthOf(c.pixels));
-        EXPECT_EQ(uploads[0].args.at(4), heightOf(c.pixels));
-        EXPECT_EQ(uploadedRows(uploads[0]), bgrRows(c.pixels));
+// JPEG is lossy: each block comes back near its colour, in its place.
+TEST_P(TextureLoader, UploadsJpegsNearTheirColours) {
+    constexpr int kJpegTolerance = 12;  // per channel, at quality 95 on blocks of one colour
+    for (const Fixture& fixture : jpegFixtures()) {
+        SCOPED_TRACE(fixture.what);
+        const doubles::Call upload = uploadOf(fixture.make(dir), decoder());
+        const ByteRows got = uploadedRows(upload);
+        const ByteRows want = bgrRows(fixture.expected);
+        ASSERT_EQ(got.size(), want.size());
+        int worst = 0;
+        for (std::size_t y = 0; y < got.size(); ++y) {
+            ASSERT_EQ(got[y].size(), want[y].size());
+            for (std::size_t i = 0; i < got[y].size(); ++i) worst = std::max(worst, std::abs(got[y][i] - want[y][i]));
+        }
+        EXPECT_LE(worst, kJpegTolerance);
     }
 }
 
@@ -219,8 +272,9 @@ Rows columns(unsigned height, const std::vector<Rgb>& columnColours) { return Ro
 
 // GL would refuse an image bigger than its largest texture and leave the
 // model white; the loader scales such an image down to fit, side by side,
-// and leaves one that fits exactly as it is.
-TEST_F(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
+// and leaves one that fits exactly as it is. 20000 x 256 is well within the
+// pixel limit.
+TEST_P(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
     struct Case {
         const char* what;
         Rows pixels;
@@ -234,16 +288,14 @@ TEST_F(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
         {"too tall", columns(largest + 100, {kBlue, kRed, kWhite}), 3, largest},
         {"exactly the largest, wide", striped(largest, {kRed, kBlue}), largest, 2},
         {"exactly the largest, tall", columns(largest, {kYellow, kGreen}), 2, largest},
+        {"20000 x 256", striped(20000, std::vector<Rgb>(256 / 4 * 4, kRed)), largest, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doubles::reset();
-        loadTexture(saveImage(dir, "big.png", FIF_PNG, bitmap24(c.pixels)));
-
-        const std::vector<doubles::Call> uploads = doubles::callsNamed("glTexImage2D");
-        ASSERT_EQ(uploads.size(), 1u) << doubles::dump();
-        ASSERT_EQ(uploads[0].args.at(3), c.uploadWidth);
-        ASSERT_EQ(uploads[0].args.at(4), c.uploadHeight);
+        const doubles::Call upload = uploadOf(png(dir, "big.png", c.pixels, PngKind::kRgb8), decoder());
+        ASSERT_EQ(upload.args.size(), 8u);
+        ASSERT_EQ(upload.args.at(3), c.uploadWidth);
+        ASSERT_EQ(upload.args.at(4), c.uploadHeight);
         // Stripes along the side that shrinks keep their colours exactly,
         // in their places and channel order.
         Rows expected;
@@ -253,47 +305,185 @@ TEST_F(TextureLoader, ImageBiggerThanGlsLargestTextureIsScaledDownToFit) {
             for (unsigned x = 0; x < c.uploadWidth; ++x) row.push_back(source[x * widthOf(c.pixels) / c.uploadWidth]);
             expected.push_back(row);
         }
-        EXPECT_TRUE(uploadedRows(uploads[0]) == bgrRows(expected)) << "the scaled pixels differ";
+        EXPECT_TRUE(uploadedRows(upload) == bgrRows(expected)) << "the scaled pixels differ";
     }
 }
 
-// Every bitmap the loader makes on the way, the loaded one, its 24-bit copy
-// and its scaled-down copy, is unloaded before it returns.
-TEST_F(TextureLoader, FreesEveryBitmapItMakes) {
-    struct Case {
-        const char* what;
-        const char* name;
-        FREE_IMAGE_FORMAT savedAs;
-        FIBITMAP* bitmap;
+INSTANTIATE_TEST_SUITE_P(Decoders, TextureLoader, testing::ValuesIn(decoders()), rowName<Decoder>);
+
+// A portable float map, grey ("Pf") or colour ("PF"): little-endian floats.
+Bytes floatMap(bool colour, const std::vector<float>& samples, unsigned width, unsigned height) {
+    const std::string header = std::string(colour ? "PF" : "Pf") + "\n" + std::to_string(width) + " " +
+                               std::to_string(height) + "\n-1.0\n";
+    Bytes bytes(header.begin(), header.end());
+    for (float sample : samples) {
+        unsigned char raw[sizeof sample];
+        std::memcpy(raw, &sample, sizeof sample);
+        bytes.insert(bytes.end(), raw, raw + sizeof sample);
+    }
+    return bytes;
+}
+
+#ifdef DEMOS_HAVE_FREEIMAGE
+// Both decoders upload the very same bytes for every image both read, the
+// lossy ones and the scaled-down ones included.
+TEST(TextureDecoders, UploadTheSameBytesForEveryImageBothRead) {
+    FixtureDir dir;
+    std::vector<Fixture> all = exactFixtures();
+    for (const Fixture& jpeg : jpegFixtures()) all.push_back(jpeg);
+    all.push_back(pngFixture("PNG, too wide, scaled down", "wide.png",
+                             striped(kDoubleLargestTexture + 5, {kRed, kBlue, kWhite}), PngKind::kRgb8, {}));
+    for (const Fixture& fixture : all) {
+        SCOPED_TRACE(fixture.what);
+        const std::string path = fixture.make(dir);
+        const doubles::Call ours = uploadOf(path, libraryDecoder());
+        const doubles::Call freeImage = uploadOf(path, freeImageDecoder());
+        EXPECT_EQ(ours.args, freeImage.args);
+        EXPECT_TRUE(ours.bytes == freeImage.bytes) << "the uploaded bytes differ";
+    }
+}
+
+// High-precision types FreeImage has no 24-bit form of are scaled to a
+// standard bitmap first: 32-bit float grey from its lowest to its highest
+// value, float colour tone-mapped. Both used to end with status 3. (Our
+// decoder knows the format but does not read it: status 2.)
+TEST(FreeImageDecoder, DrawsFloatImages) {
+    FixtureDir dir;
+    const std::string grey =
+        bytesFile(dir, "grey.pfm", floatMap(false, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, 3, 2));
+    const ByteRows greyRows = uploadedRows(uploadOf(grey, freeImageDecoder()));
+    ASSERT_EQ(greyRows.size(), 2u);
+    // (v - lowest) * 255 / (highest - lowest); FreeImage takes the first row
+    // stored for the top one.
+    const int expected[2][3] = {{153, 204, 255}, {0, 51, 102}};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(greyRows[y][3 * x + c], expected[y][x], 1) << y << "," << x;
+        }
+    }
+    const std::string colour =
+        bytesFile(dir, "colour.pfm", floatMap(true, std::vector<float>(18, 0.5f), 3, 2));
+    const doubles::Call upload = uploadOf(colour, freeImageDecoder());
+    ASSERT_EQ(upload.args.size(), 8u);
+    EXPECT_EQ(upload.args.at(3), 3u);
+    EXPECT_EQ(upload.args.at(4), 2u);
+}
+
+// Every bitmap FreeImage makes on the way, the loaded one, the header read
+// for its size and its 24-bit copy, is unloaded before the load returns.
+TEST(FreeImageDecoder, FreesEveryBitmapItMakes) {
+    FixtureDir dir;
+    const std::vector<std::string> paths = {
+        png(dir, "rgb24.png", kColours, PngKind::kRgb8),
+        bytesFile(dir, "palette.bmp", bmpBytes(kColours, BmpKind::kPalette8)),
+        png(dir, "grey16.png", kGreys, PngKind::kGrey16),
+        png(dir, "wide.png", striped(kDoubleLargestTexture + 1, {kRed, kBlue}), PngKind::kPalette8),
     };
-    const Case cases[] = {
-        {"24-bit, uploaded as loaded", "rgb24.png", FIF_PNG, bitmap24(kColours)},
-        {"8-bit palettised, converted", "palette.bmp", FIF_BMP, bitmap8(kColours)},
-        {"too wide, scaled down", "wide.png", FIF_PNG, bitmap24(striped(kDoubleLargestTexture + 1, {kRed, kBlue}))},
-        {"palettised and too wide, converted and scaled down", "wide8.bmp", FIF_BMP,
-         bitmap8(striped(kDoubleLargestTexture + 1, {kGreen}))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string path = saveImage(dir, c.name, c.savedAs, c.bitmap);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
         doubles::reset();
         bitmap_tally::reset();
-        loadTexture(path);
+        loadTexture(path, freeImageDecoder());
         EXPECT_EQ(doubles::callsNamed("glTexImage2D").size(), 1u);
         EXPECT_EQ(bitmap_tally::live(), 0u) << "bitmaps left unloaded";
     }
 }
+#endif
 
 // Death tests re-run the binary for just their own test; see the video tests.
-class TextureLoaderDeath : public testing::Test {
+class TextureLoaderDeath : public testing::TestWithParam<Decoder> {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    const ImageDecoder& decoder() const { return *GetParam().decoder; }
 
     FixtureDir dir;
 };
 
-// Each end is told by its status alone: the loader prints nothing.
-TEST_F(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
+std::string fifo(const FixtureDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    return path;
+}
+
+// A Unix socket bound at the path; the file stays when the socket closes.
+std::string socketFile(const FixtureDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(path.size(), sizeof address.sun_path) << path;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    close(fd);
+    return path;
+}
+
+// A sparse file one byte over the largest texture file: it takes no disk.
+std::string sparseFileOverTheLimit(const FixtureDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(kLargestTextureFileBytes + 1)), 0) << path;
+    close(fd);
+    return path;
+}
+
+std::string directory(const FixtureDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+    return path;
+}
+
+std::string truncatedPng(const FixtureDir& dir, const std::string& name, std::size_t length) {
+    const std::string path = png(dir, name + ".full", blocks({{kRed, kGreen}, {kBlue, kWhite}}), PngKind::kRgb8);
+    const std::string text = readFile(path);
+    Bytes bytes(text.begin(), text.end());
+    EXPECT_GT(bytes.size(), length);
+    bytes.resize(length);
+    return bytesFile(dir, name, bytes);
+}
+
+Bytes cut(Bytes bytes, std::size_t dropped) {
+    bytes.resize(bytes.size() - dropped);
+    return bytes;
+}
+
+std::string cutJpeg(const FixtureDir& dir) {
+    const std::string path = dir.file("cut.jpg.full");
+    EXPECT_TRUE(writeJpeg(path, blocks({{kRed, kGreen, kBlue}, {kWhite, kBlack, kYellow}}), JpegKind::kBaseline));
+    const std::string text = readFile(path);
+    return bytesFile(dir, "cut.jpg", cut(Bytes(text.begin(), text.end()), text.size() / 2));
+}
+
+// A header of `magic` and zeros: a format by its content, but no image.
+Bytes magicThenZeros(const std::string& magic) {
+    Bytes bytes(magic.begin(), magic.end());
+    bytes.resize(64, 0);
+    return bytes;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMOS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMOS_UNDER_ASAN 1
+#endif
+#endif
+
+// Holds the process to far less memory than the pixels of the too-large
+// images would take, so that decoding them fails the test rather than pass
+// it slowly. AddressSanitizer reserves more than that before main.
+void holdMemoryBelowTheirPixels() {
+#ifndef DEMOS_UNDER_ASAN
+    constexpr rlim_t kAddressSpaceBytes = rlim_t{768} << 20;
+    const rlimit limit{kAddressSpaceBytes, kAddressSpaceBytes};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// Each end is told by its status alone: the loader prints nothing. Both
+// decoders give every one of these the same status.
+TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
     struct Case {
         const char* what;
         std::string path;
@@ -302,15 +492,110 @@ TEST_F(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
     const Case cases[] = {
         {"a missing file with no known extension", dir.file("missing.nothing"), kExitTextureFormatUnknown},
         {"the empty path of a material without texture", "", kExitTextureFormatUnknown},
+        {"text under an unknown name", dir.writeText("notes.txt", "not an image\n"), kExitTextureFormatUnknown},
         {"a missing file with a BMP name", dir.file("missing.bmp"), kExitTextureUnreadable},
+        {"a missing file with a TIFF name in capitals", dir.file("missing.TIF"), kExitTextureUnreadable},
+        {"a missing WebP", dir.file("missing.webp"), kExitTextureUnreadable},
+        {"a missing OpenEXR", dir.file("missing.exr"), kExitTextureUnreadable},
+        {"a missing JPEG 2000", dir.file("missing.jp2"), kExitTextureUnreadable},
+        {"a missing DDS", dir.file("missing.dds"), kExitTextureUnreadable},
         {"text under a BMP name", dir.writeText("text.bmp", "not an image\n"), kExitTextureUnreadable},
-        {"16-bit greyscale, which has no 24-bit form", saveImage(dir, "grey16.png", FIF_PNG, grey16()),
+        {"an empty PNG", dir.writeText("empty.png", ""), kExitTextureUnreadable},
+        {"a PNG cut after its signature", truncatedPng(dir, "signature.png", 8), kExitTextureUnreadable},
+        {"a PNG cut in its pixels", truncatedPng(dir, "cut.png", 60), kExitTextureUnreadable},
+        {"a JPEG cut in half", cutJpeg(dir), kExitTextureUnreadable},
+        {"a TIFF header and nothing more", bytesFile(dir, "tiff.dat", magicThenZeros("II*")), kExitTextureUnreadable},
+        {"a PSD header and nothing more", bytesFile(dir, "psd.dat", magicThenZeros("8BPS")), kExitTextureUnreadable},
+        // FreeImage's reader of these two never returned from such a file.
+        {"a JNG signature alone", bytesFile(dir, "jng.dat", Bytes{0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
+         kExitTextureUnreadable},
+        {"an MNG signature alone", bytesFile(dir, "mng.dat", Bytes{0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
+         kExitTextureUnreadable},
+        {"a directory with an image name", directory(dir, "textures.png"), kExitTextureUnreadable},
+        {"a directory with no extension", directory(dir, "textures"), kExitTextureUnreadable},
+        {"a FIFO, which no one writes to", fifo(dir, "pipe.png"), kExitTextureUnreadable},
+        {"a FIFO with no extension", fifo(dir, "pipe"), kExitTextureUnreadable},
+        {"a character device", "/dev/null", kExitTextureUnreadable},
+        {"a socket", socketFile(dir, "s.png"), kExitTextureUnreadable},
+        {"a file over 1 GiB", sparseFileOverTheLimit(dir, "huge-file.png"), kExitTextureNoPixels},
+        {"a BMP whose header claims 9000 x 9000", bytesFile(dir, "huge.bmp", bmpHeaderOnly(9000, 9000)),
          kExitTextureNoPixels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EXIT(loadTexture(c.path), testing::ExitedWithCode(c.status), testing::Matcher<const std::string&>(""));
+        EXPECT_EXIT(loadTexture(c.path, decoder()), testing::ExitedWithCode(c.status),
+                    testing::Matcher<const std::string&>(""));
     }
 }
+
+// The other common formats FreeImage reads are known to our decoder by
+// their first bytes, whatever their names: not a format unknown (1), but
+// one it does not read (2).
+TEST(OurDecoderDeath, EndsWithTwoOnFormatsItKnowsButDoesNotRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const std::pair<const char*, std::string> signatures[] = {
+        {"TIFF, big-endian", std::string("MM\0*", 4)}, {"DDS", "DDS "},           {"PSD", "8BPS"},
+        {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16)},           {"OpenEXR", "\x76\x2F\x31\x01"},
+        {"Radiance HDR", "#?RADIANCE\n"},               {"JPEG 2000 codestream", "\xFF\x4F\xFF\x51"},
+        {"JPEG 2000 file", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)}, {"PPM", "P6\n"},
+        {"ICO", std::string("\0\0\1\0", 4)},          {"PCX", "\x0A\x05\x01"},
+        {"SGI", "\x01\xDA"},                           {"XPM", "/* XPM */\n"},
+    };
+    for (const auto& [what, signature] : signatures) {
+        SCOPED_TRACE(what);
+        const std::string path = bytesFile(dir, std::string(what).substr(0, 3) + ".dat", magicThenZeros(signature));
+        EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
+                    testing::Matcher<const std::string&>(""));
+    }
+    EXPECT_EXIT(loadTexture(bytesFile(dir, "grey.dat", floatMap(false, {1, 2, 3}, 3, 1)), libraryDecoder()),
+                testing::ExitedWithCode(kExitTextureUnreadable), testing::Matcher<const std::string&>(""));
+}
+
+// BMP and TGA files cut short in their pixels: our decoder refuses them as
+// damaged rather than draw the missing part black, as FreeImage does.
+TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const Rows picture = blocks({{kRed, kGreen}, {kBlue, kWhite}});
+    const std::string cases[] = {
+        bytesFile(dir, "cut.bmp", cut(bmpBytes(picture, BmpKind::kBgr24), 1)),
+        bytesFile(dir, "cut.tga", cut(tgaBytes(picture, {24, false, false}), 1)),
+        bytesFile(dir, "cut-rle.tga", cut(tgaBytes(striped(1024, {kRed, kGreen}), {24, true, false}), 40)),
+        bytesFile(dir, "header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3)),
+        bytesFile(dir, "cut-header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3 + 1)),
+        bytesFile(dir, "cut-header.bmp", cut(bmpBytes(picture, BmpKind::kBgr24), 16 * 16 * 3 + 30)),
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
+                    testing::Matcher<const std::string&>(""));
+    }
+}
+
+// 30000 x 30000 pixels, 900 million, far over the limit: refused from its
+// header, within a memory that could not hold its pixels.
+TEST_P(TextureLoaderDeath, ImageOfTooManyPixelsIsRefusedFromItsHeader) {
+    const std::string path = dir.file("huge.png");
+    ASSERT_TRUE(writeBlackPng(path, 30000, 30000));
+    EXPECT_EXIT(
+        {
+            holdMemoryBelowTheirPixels();
+            loadTexture(path, decoder());
+        },
+        testing::ExitedWithCode(kExitTextureNoPixels), testing::Matcher<const std::string&>(""));
+}
+
+// Just within the limit: 8192 x 8192 black pixels load.
+TEST_P(TextureLoader, ImageOfExactlyTheMostPixelsLoads) {
+    const std::string path = dir.file("largest.png");
+    ASSERT_TRUE(writeBlackPng(path, kDoubleLargestTexture, kDoubleLargestTexture));
+    const doubles::Call upload = uploadOf(path, decoder());
+    ASSERT_EQ(upload.args.size(), 8u);
+    EXPECT_EQ(upload.args.at(3), kDoubleLargestTexture);
+    EXPECT_EQ(upload.args.at(4), kDoubleLargestTexture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, TextureLoaderDeath, testing::ValuesIn(decoders()), rowName<Decoder>);
 
 }  // namespace

@@ -1,16 +1,20 @@
 // tumblebox on bad model and texture files: each row makes its files in a
 // fresh working directory and runs the real program under Xvfb, which must
 // end with its defined status and message, or run and draw the model.
+#include "bgr_image.h"
 #include "demo_window_test.h"
+#include "image_decoder.h"
+#include "image_fixtures.h"
 #include "model_chunks.h"
 #include "model_import.h"
 #include "screen_probes.h"
 #include "test_support.h"
 #include "texture_loader.h"
+#include "tumblebox_program.h"
 
-#include <FreeImage.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,12 +105,17 @@ std::function<void(const fs::path&)> textureAs(const std::string& name, ImageWri
 }
 std::function<void(const fs::path&)> texture(ImageWriter image) { return textureAs(kTexture, image); }
 
-FIBITMAP* loadGeneratedTexture() { return FreeImage_Load(FIF_PNG, (kRunDir / kTexture).c_str(), 0); }
+namespace fx = image_fixtures;
 
-void saveAndFree(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, const std::string& path) {
-    ASSERT_NE(bitmap, nullptr) << path;
-    EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), 0)) << path;
-    FreeImage_Unload(bitmap);
+fx::Rows generatedTexture() {
+    fx::Rows rows;
+    EXPECT_TRUE(fx::readPng((kRunDir / kTexture).string(), rows)) << "cannot read the generated texture";
+    return rows;
+}
+
+void savePng(const std::string& path, const fx::Rows& rows, fx::PngKind kind) {
+    ASSERT_FALSE(rows.empty()) << path;
+    ASSERT_TRUE(fx::writePng(path, rows, kind)) << path;
 }
 
 void writeBytes(const std::string& path, const mc::Bytes& bytes) { ASSERT_TRUE(mc::writeFile(path, bytes)) << path; }
@@ -124,41 +133,40 @@ void truncatedPng(const std::string& path, std::size_t length) {
     writeBytes(path, png);
 }
 
-void palettised(const std::string& path) {
-    FIBITMAP* full = loadGeneratedTexture();
-    FIBITMAP* indexed = FreeImage_ColorQuantize(full, FIQ_WUQUANT);
-    FreeImage_Unload(full);
-    ASSERT_EQ(FreeImage_GetBPP(indexed), 8u);
-    saveAndFree(indexed, FIF_PNG, path);
-}
+void palettised(const std::string& path) { savePng(path, generatedTexture(), fx::PngKind::kPalette8); }
+void withHalfAlpha(const std::string& path) { savePng(path, generatedTexture(), fx::PngKind::kRgba8); }
+void onePixel(const std::string& path) { savePng(path, {{{210, 25, 20}}}, fx::PngKind::kRgb8); }  // pepper red
 
-void withHalfAlpha(const std::string& path) {
-    constexpr BYTE kHalfAlpha = 128;
-    FIBITMAP* full = loadGeneratedTexture();
-    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(full);
-    FreeImage_Unload(full);
-    for (unsigned y = 0; y < FreeImage_GetHeight(rgba); ++y) {
-        BYTE* row = FreeImage_GetScanLine(rgba, static_cast<int>(y));
-        for (unsigned x = 0; x < FreeImage_GetWidth(rgba); ++x) row[x * 4 + FI_RGBA_ALPHA] = kHalfAlpha;
+// The generated texture in grey, 16 bits a sample, its greys kept clear of
+// the black background and the white floor so that the check below cannot
+// take either for the model.
+void grey16Bit(const std::string& path) {
+    constexpr int kDarkest = 40, kLightest = 200;
+    fx::Rows rows = generatedTexture();
+    for (auto& row : rows) {
+        for (fx::Rgb& pixel : row) {
+            const int luma = (30 * pixel.red + 59 * pixel.green + 11 * pixel.blue) / 100;
+            const auto grey = static_cast<unsigned char>(std::clamp(luma, kDarkest, kLightest));
+            pixel = {grey, grey, grey};
+        }
     }
-    saveAndFree(rgba, FIF_PNG, path);
-}
-
-void onePixel(const std::string& path) {
-    RGBQUAD pepperRed{20, 25, 210, 0};  // blue, green, red
-    FIBITMAP* pixel = FreeImage_Allocate(1, 1, 24);
-    FreeImage_SetPixelColor(pixel, 0, 0, &pepperRed);
-    saveAndFree(pixel, FIF_PNG, path);
+    savePng(path, rows, fx::PngKind::kGrey16);
 }
 
 // The generated texture stretched to twice llvmpipe's largest texture width:
 // its painted regions keep their places.
 void twiceTooWide(const std::string& path) {
-    FIBITMAP* full = loadGeneratedTexture();
-    FIBITMAP* wide = FreeImage_Rescale(full, 2 * kLlvmpipeLargestTexture, FreeImage_GetHeight(full), FILTER_BOX);
-    FreeImage_Unload(full);
-    saveAndFree(wide, FIF_PNG, path);
+    const fx::Rows full = generatedTexture();
+    fx::Rows wide;
+    for (const auto& row : full) {
+        std::vector<fx::Rgb> stretched(2 * kLlvmpipeLargestTexture);
+        for (std::size_t x = 0; x < stretched.size(); ++x) stretched[x] = row[x * row.size() / stretched.size()];
+        wide.push_back(stretched);
+    }
+    savePng(path, wide, fx::PngKind::kRgb8);
 }
+
+void fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
 
 // --- Outcomes --------------------------------------------------------------
 
@@ -229,7 +237,14 @@ const std::vector<BadInput>& badInputs() {
                    chunkAt(c, {mc::kMain, mc::kEditor, mc::kMaterial}).removeChild(mc::kTextureMap);
                }),
                kExitTextureFormatUnknown),
-        // The texture the model names.
+    };
+    return table;
+}
+
+// The texture the model names; these run again on tumblebox-own-decoder.
+const std::vector<BadInput>& badTextures() {
+    using O = Outcome;
+    static const std::vector<BadInput> table = {
         silent("TextureMissing", texture([](const std::string&) {}), kExitTextureUnreadable),
         silent("TextureEmpty", texture([](const std::string& path) { writeBytes(path, {}); }),
                kExitTextureUnreadable),
@@ -251,30 +266,38 @@ const std::vector<BadInput>& badInputs() {
         {"Rgba32BitWithAlpha", texture(withHalfAlpha), O::kDraws},
         {"OnePixel", texture(onePixel), O::kDraws},
         {"TwiceTheLargestTextureWide", texture(twiceTooWide), O::kDraws},
+        {"Grey16BitPng", texture(grey16Bit), O::kDraws},
+        // A FIFO no one writes to: opening it for reading would wait for ever.
+        silent("TextureIsAFifo", texture(fifo), kExitTextureUnreadable),
+        // FreeImage's JNG reader never returned from it: the program hung.
+        silent("JngSignatureOnly",
+               texture([](const std::string& path) { writeBytes(path, {0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n'}); }),
+               kExitTextureUnreadable),
+        silent("TextureIsACharacterDevice", textureAs("/dev/zero", [](const std::string&) {}), kExitTextureUnreadable),
     };
     return table;
 }
 
 // --- Checks ----------------------------------------------------------------
 
-// The distinct colours of the texture image as the loader uploads them, 0xRRGGBB.
+// The distinct colours of the texture image as the loader uploads them,
+// 0xRRGGBB: our decoder's pixels, which FreeImage's match byte for byte.
 std::set<std::uint32_t> textureColours(const fs::path& dir) {
+    const ImageDecoder& decoder = libraryDecoder();
     std::set<std::uint32_t> colours;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename() == kModel) continue;
-        FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(entry.path().c_str(), 0), entry.path().c_str(), 0);
-        if (loaded == nullptr) continue;
-        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(loaded);
-        FreeImage_Unload(loaded);
-        for (unsigned y = 0; y < FreeImage_GetHeight(rgb); ++y) {
-            const BYTE* row = FreeImage_GetScanLine(rgb, static_cast<int>(y));
-            for (unsigned x = 0; x < FreeImage_GetWidth(rgb); ++x) {
-                const BYTE* p = row + 3 * x;
-                colours.insert(std::uint32_t{p[FI_RGBA_RED]} << 16 | std::uint32_t{p[FI_RGBA_GREEN]} << 8 |
-                               p[FI_RGBA_BLUE]);
+        if (entry.path().filename() == kModel || !entry.is_regular_file()) continue;
+        const std::string text = readFile(entry.path().string());
+        const FileBytes bytes(text.begin(), text.end());
+        const std::unique_ptr<DecodedImage> image = decoder.load(decoder.formatFromContent(bytes), bytes);
+        if (image == nullptr) continue;
+        for (unsigned y = 0; y < image->height(); ++y) {
+            const unsigned char* row = image->pixels() + y * BgrImage::rowBytes(image->width());
+            for (unsigned x = 0; x < image->width(); ++x) {
+                const unsigned char* p = row + 3 * x;  // blue, green, red
+                colours.insert(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
             }
         }
-        FreeImage_Unload(rgb);
     }
     return colours;
 }
@@ -332,7 +355,7 @@ TEST_P(TumbleboxBadInput, EndsWithItsStatusOrDrawsTheModel) {
     row.make(dir.path());
     ASSERT_FALSE(HasFatalFailure()) << "the fixture could not be written";
 
-    DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM, dir.path().string());
+    DemoProcess demo = startDemo(tumbleboxProgram(), dir.path().string());
 
     switch (row.outcome) {
     case Outcome::kImportFails:
@@ -373,6 +396,7 @@ void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
 
 INSTANTIATE_TEST_SUITE_P(Files, TumbleboxBadInput, testing::ValuesIn(badInputs()),
                          rowName<BadInput>);
+INSTANTIATE_TEST_SUITE_P(Textures, TumbleboxBadInput, testing::ValuesIn(badTextures()), rowName<BadInput>);
 
 // The edits above rely on the chunk tree reading the generated model whole.
 TEST(ModelChunks, WriteTheGeneratedModelBackByteForByte) {

@@ -6,6 +6,7 @@
 #include "pincho_atlas.h"
 #include "model_import.h"
 #include "texture_loader.h"
+#include "tumblebox_program.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ int regionsShown(const Screenshot& shot) {
 class TumbleboxPicture : public DemoWindowTest {
 protected:
     static DemoProcess startTumblebox(const std::string& workDir = DEMOS_RUN_DIR) {
-        return startDemo(TUMBLEBOX_PROGRAM, workDir);
+        return startDemo(tumbleboxProgram(), workDir);
     }
 };
 

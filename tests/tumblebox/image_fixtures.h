@@ -1,0 +1,75 @@
+// Image files for the texture tests, written without FreeImage: PNG with
+// libpng, JPEG with libjpeg-turbo, GIF with giflib, BMP and TGA as bytes
+// built here. Pixels are given as rows from the bottom up, the order the
+// texture upload takes them in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace image_fixtures {
+
+struct Rgb {
+    unsigned char red;
+    unsigned char green;
+    unsigned char blue;
+    bool operator<(const Rgb& other) const;
+    bool operator==(const Rgb& other) const;
+};
+// Pixel rows from the bottom up.
+using Rows = std::vector<std::vector<Rgb>>;
+using Bytes = std::vector<unsigned char>;
+
+unsigned widthOf(const Rows& rows);
+unsigned heightOf(const Rows& rows);
+
+// The low byte of every 16-bit sample written: the high byte is the colour,
+// so a decoder that rounds instead of keeping the high byte shows.
+constexpr unsigned char kLowByte = 0xA5;
+// The alpha of every pixel of the formats that carry one: half transparent.
+constexpr unsigned char kHalfAlpha = 128;
+
+enum class PngKind {
+    kRgb8,
+    kRgba8,      // with kHalfAlpha
+    kPalette8,   // the rows' colours as a palette (at most 256)
+    kGrey8,      // the red channel as grey
+    kGrey16,     // the red channel as the high byte, kLowByte the low
+    kRgb16,      // each channel as the high byte, kLowByte the low
+    kGrey1,      // black below 128 in red, white from it
+    kInterlaced, // kRgb8, Adam7-interlaced
+};
+bool writePng(const std::string& path, const Rows& rows, PngKind kind);
+
+// An all-black 1-bit grey PNG of that size, written row by row, so that even
+// a picture of a billion pixels takes a moment and a few hundred kilobytes.
+bool writeBlackPng(const std::string& path, unsigned width, unsigned height);
+
+enum class JpegKind { kBaseline, kProgressive, kGrey };
+bool writeJpeg(const std::string& path, const Rows& rows, JpegKind kind);
+
+// One image of the rows' colours (at most 256), not interlaced or interlaced.
+bool writeGif(const std::string& path, const Rows& rows, bool interlaced = false);
+
+enum class BmpKind { kBgr24, kBgra32, kPalette8, kRgb565, kRgb555 };
+Bytes bmpBytes(const Rows& rows, BmpKind kind);
+// A channel of `bits` bits as FreeImage widens it back to 8 (and so must
+// ours): the top bits of `value`, times 255, over the most they can hold.
+unsigned char widened(unsigned char value, unsigned bits);
+// Only the headers of a 24-bit BMP claiming that size: no pixels follow.
+Bytes bmpHeaderOnly(unsigned width, unsigned height);
+
+struct TgaKind {
+    unsigned bitsPerPixel;  // 16 (5-5-5), 24 or 32 (with kHalfAlpha)
+    bool runLength;
+    bool topFirst;          // rows stored from the top (else from the bottom)
+};
+Bytes tgaBytes(const Rows& rows, TgaKind kind);
+
+bool writeBytes(const std::string& path, const Bytes& bytes);
+
+// An 8-bit PNG's pixels, read with libpng's simplified reader; false when
+// it cannot be read.
+bool readPng(const std::string& path, Rows& rows);
+
+}  // namespace image_fixtures

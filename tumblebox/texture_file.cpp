@@ -1,0 +1,70 @@
+// The texture file's bytes: stat'ed first, opened without blocking, stat'ed
+// again through the open file in case it was swapped meanwhile, then read.
+#include "texture_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Closes the descriptor when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+TextureFileState stateOf(const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return TextureFileState::kNotRegular;
+    if (static_cast<unsigned long long>(status.st_size) > kLargestTextureFileBytes) return TextureFileState::kTooLarge;
+    return TextureFileState::kRead;
+}
+
+// Reads to the end. The file may have grown since its size was taken, so
+// the limit is held to here too; a read error leaves it absent.
+TextureFileState readAll(int fd, std::size_t expectedBytes, FileBytes& bytes) {
+    constexpr std::size_t kChunkBytes = 1 << 16;
+    bytes.reserve(expectedBytes);
+    std::size_t filled = 0;
+    for (;;) {
+        if (bytes.size() < filled + kChunkBytes) bytes.resize(filled + kChunkBytes);
+        const ssize_t got = read(fd, bytes.data() + filled, kChunkBytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return TextureFileState::kAbsent;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+        if (filled > kLargestTextureFileBytes) return TextureFileState::kTooLarge;
+    }
+    bytes.resize(filled);
+    return TextureFileState::kRead;
+}
+}  // namespace
+
+TextureFile readTextureFile(const std::string& path) {
+    TextureFile file;
+    struct stat status {};
+    if (path.empty() || stat(path.c_str(), &status) != 0) return file;  // absent
+    file.state = stateOf(status);
+    if (file.state != TextureFileState::kRead) return file;
+
+    const OpenFile opened(path);
+    if (opened.fd() < 0 || fstat(opened.fd(), &status) != 0) {
+        file.state = TextureFileState::kAbsent;
+        return file;
+    }
+    file.state = stateOf(status);
+    if (file.state != TextureFileState::kRead) return file;
+    file.state = readAll(opened.fd(), static_cast<std::size_t>(status.st_size), file.bytes);
+    if (file.state != TextureFileState::kRead) file.bytes = FileBytes();
+    return file;
+}
