@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A FreeImage bitmap unloaded when it goes out of scope; null stays null.
-struct BitmapUnload {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnload>;
-
 constexpr const char* kModelFile = "pinchos.3ds";
 // JoinIdenticalVertices | Triangulate | SortByPType, as tumblebox imports.
 constexpr unsigned kTumbleboxImportFlags = 0x800A;
