@@ -1,5 +1,6 @@
 // The image decoder on FreeImage: its format detection, its plugins and its
 // conversions to 24-bit blue-green-red, reading the file's bytes from memory.
+#include "format_readers.h"
 #include "image_decoder.h"
 
 #include <FreeImage.h>
@@ -77,6 +78,11 @@ FIBITMAP* to24Bits(FIBITMAP* bitmap) {
     }
 }
 
+// FreeImage 3.18's TGA plugin crashes on crafted headers (the texture
+// fuzzing found several), so TGA files are decoded by our reader instead,
+// which gives the same bytes for every TGA both read.
+bool decodedByOurTgaReader(ImageFormat format) { return static_cast<FREE_IMAGE_FORMAT>(format) == FIF_TARGA; }
+
 class FreeImageDecoder : public ImageDecoder {
 public:
     ImageFormat formatFromContent(const FileBytes& bytes) const override {
@@ -100,6 +106,7 @@ public:
     // Only the plugins that can load a header alone are asked; the others
     // are measured once loaded.
     bool headerSize(ImageFormat format, const FileBytes& bytes, ImageSize& size) const override {
+        if (decodedByOurTgaReader(format)) return kTgaReader.headerSize(bytes, size);
         const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
         if (bytes.empty() || !FreeImage_FIFSupportsNoPixels(fif)) return false;
         const MemoryStream memory(bytes);
@@ -112,12 +119,16 @@ public:
 
     std::unique_ptr<DecodedImage> load(ImageFormat format, const FileBytes& bytes) const override {
         if (bytes.empty()) return nullptr;
+        if (decodedByOurTgaReader(format)) return kTgaReader.decode(bytes);
         const MemoryStream memory(bytes);
         return wrap(FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format), memory.get(), 0));
     }
 
     std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const override {
-        FIBITMAP* bitmap = static_cast<FreeImageBitmap&>(*image).bitmap();
+        // Our TGA reader decodes into the upload layout already.
+        const auto* loaded = dynamic_cast<const FreeImageBitmap*>(image.get());
+        if (loaded == nullptr) return image;
+        FIBITMAP* bitmap = loaded->bitmap();
         if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == kUploadBitsPerPixel) {
             return image;
         }
