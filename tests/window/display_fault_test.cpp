@@ -41,6 +41,7 @@ constexpr int kPollMs = 10;
 
 const char* const kRefusalStart = "No se puede definir el \"video mode\": no hay display, y el driver de video \"";
 const char* const kRefusalEnd = "\" no muestra ventanas\n";
+const char* const kSdlCannotStart = "No se puede inicializar SDL: ";
 const char* const kVideoModeStart = "No se puede definir el \"video mode\": ";
 // A text-terminal driver leaves the terminal's alternate screen with this.
 const char* const kLeaveAlternateScreen = "\x1b[?1049l";
@@ -181,6 +182,14 @@ TEST_P(NoDisplay, BothProgramsEndWithOneAndTheLine) {
         EXPECT_TRUE(result.exited) << "signal " << result.signal << (result.timedOut ? " (still running)" : "");
         EXPECT_EQ(result.status, kExitNoVideo);
         const std::string out = demo.standardOutput();
+        // SDL 3 (under SDL 1.2 over SDL 2 on Debian testing) falls back to
+        // no driver at all: SDL itself cannot start, and says so in its line.
+        const std::string errors = demo.standardError();
+        if (errors.rfind(kSdlCannotStart, 0) == 0) {
+            EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line only: " << errors;
+            EXPECT_EQ(out, "");
+            continue;
+        }
         const std::size_t line = out.rfind(kRefusalStart);
         ASSERT_NE(line, std::string::npos) << out << demo.standardError();
         EXPECT_EQ(out.find('\n', line), out.size() - 1) << "the line should be the last output: " << out;
