@@ -4,6 +4,7 @@
 #include "video.h"
 #include "quit_signals.h"
 #include "recorder.h"
+#include "test_support.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -148,6 +149,7 @@ std::string refusal(const std::string& driver) {
 }
 
 struct DriverCase {
+    const char* name;
     const char* driver;  // what SDL_VideoDriverName reports
     const char* chosen;  // SDL_VIDEODRIVER, null when unset
     bool refused;
@@ -184,20 +186,21 @@ TEST_P(VideoDriver, OneThatShowsNoWindowIsRefusedUnlessTheUserChoseIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, VideoDriver,
-                         testing::Values(DriverCase{"offscreen", nullptr, true},  // SDL 2
-                                         DriverCase{"dummy", nullptr, true},
-                                         DriverCase{"evdev", nullptr, true},
-                                         DriverCase{"caca", nullptr, true},  // SDL 1.2's text terminal
-                                         DriverCase{"aalib", nullptr, true},
-                                         DriverCase{"offscreen", "", true},  // empty is no choice
-                                         DriverCase{"x11", nullptr, false},
-                                         DriverCase{"wayland", nullptr, false},
-                                         DriverCase{"fbcon", nullptr, false},  // the console's own screen
-                                         DriverCase{"KMSDRM", nullptr, false},
-                                         DriverCase{"offscreen", "offscreen", false},
-                                         DriverCase{"dummy", "dummy", false},
-                                         DriverCase{"caca", "caca", false},
-                                         DriverCase{"offscreen", "x11,offscreen", false}));
+                         testing::Values(DriverCase{"OffscreenNotChosen", "offscreen", nullptr, true},  // SDL 2
+                                         DriverCase{"DummyNotChosen", "dummy", nullptr, true},
+                                         DriverCase{"EvdevNotChosen", "evdev", nullptr, true},
+                                         DriverCase{"CacaNotChosen", "caca", nullptr, true},  // SDL 1.2's text terminal
+                                         DriverCase{"AalibNotChosen", "aalib", nullptr, true},
+                                         DriverCase{"OffscreenChosenAsEmpty", "offscreen", "", true},  // empty is no choice
+                                         DriverCase{"X11NotChosen", "x11", nullptr, false},
+                                         DriverCase{"WaylandNotChosen", "wayland", nullptr, false},
+                                         DriverCase{"FbconNotChosen", "fbcon", nullptr, false},  // the console's own screen
+                                         DriverCase{"KmsdrmNotChosen", "KMSDRM", nullptr, false},
+                                         DriverCase{"OffscreenChosen", "offscreen", "offscreen", false},
+                                         DriverCase{"DummyChosen", "dummy", "dummy", false},
+                                         DriverCase{"CacaChosen", "caca", "caca", false},
+                                         DriverCase{"OffscreenAfterX11Chosen", "offscreen", "x11,offscreen", false}),
+                         rowName<DriverCase>);
 
 // SDL is shut down before the line is printed, so that a text-terminal
 // driver has left the terminal's alternate screen, which would wipe it; and

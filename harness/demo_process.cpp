@@ -2,7 +2,6 @@
 // through XTest and reads its pixels back.
 #include "demo_process.h"
 #include "png_file.h"
-#include "test_support.h"
 #include "video.h"
 #include "x_window.h"
 
@@ -20,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -81,6 +81,12 @@ bool reap(pid_t pid, ExitResult& result, bool block) {
     result.signaled = WIFSIGNALED(status);
     result.signal = result.signaled ? WTERMSIG(status) : 0;
     return true;
+}
+
+// What the program wrote to one of its output files; empty when unreadable.
+std::string readOutput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 }  // namespace
 
@@ -353,5 +359,5 @@ std::string DemoProcess::mappedFile(const std::string& prefix) const {
     return "";
 }
 
-std::string DemoProcess::standardOutput() const { return readFile(outputDir_ + "/stdout"); }
-std::string DemoProcess::standardError() const { return readFile(outputDir_ + "/stderr"); }
+std::string DemoProcess::standardOutput() const { return readOutput(outputDir_ + "/stdout"); }
+std::string DemoProcess::standardError() const { return readOutput(outputDir_ + "/stderr"); }
