@@ -79,15 +79,26 @@ void XvfbRunJob::reap(bool block) {
 }
 
 bool programWindowShows(const std::string& display, const std::string& authority, int timeoutMs) {
+    // A first connection to a server that has just started is sometimes
+    // refused, as the harness's own starts see: it is tried again.
+    Display* x = nullptr;
+    int waited = 0;
     setenv("XAUTHORITY", authority.c_str(), 1);
-    Display* x = XOpenDisplay(display.c_str());
+    for (; waited < timeoutMs && x == nullptr; waited += kPollMs) {
+        x = XOpenDisplay(display.c_str());
+        if (x == nullptr) pauseMs(kPollMs);
+    }
     unsetenv("XAUTHORITY");
     if (!x) return false;
+    // SDL replaces its windows while it sets the mode: one can vanish between
+    // the lookup and its use, an error Xlib would otherwise end this test on.
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     bool found = false;
-    for (int waited = 0; waited < timeoutMs && !found; waited += kPollMs) {
+    for (; waited < timeoutMs && !found; waited += kPollMs) {
         found = findProgramWindow(x, kWindowWidth, kWindowHeight) != 0;
         if (!found) pauseMs(kPollMs);
     }
     XCloseDisplay(x);
+    XSetErrorHandler(previous);
     return found;
 }
