@@ -10,6 +10,8 @@
 # The mirror is the one the machine's own apt sources name for its release.
 
 DEBIAN_CHROOT=""
+DEBIAN_CHROOT_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$DEBIAN_CHROOT_TOOLS/lib/common.sh"
 
 # debian_chroot_start NAME SUITE ARGS…: for script NAME, called with ARGS:
 # refuses a release other than Debian 12, 13 and testing (forky), and runs
@@ -19,12 +21,9 @@ debian_chroot_start() {
   shift 2
   case "$suite" in
     bookworm|trixie|forky) ;;
-    *) echo "usage: tools/$name bookworm|trixie|forky   (Debian 12, 13, or testing)" >&2; exit 2 ;;
+    *) echo "$name: unknown release '$suite': bookworm, trixie or forky (Debian 12, 13, or testing)" >&2; exit 2 ;;
   esac
-  [ "$(id -u)" -eq 0 ] && return 0
-  if command -v sudo >/dev/null 2>&1; then exec sudo "$0" "$@"; fi
-  echo "$name: a chroot needs root, and sudo is not available" >&2
-  exit 1
+  become_root "$@"
 }
 
 # The first Debian archive in the machine's apt sources (one-line or deb822
@@ -119,10 +118,7 @@ debian_chroot_create() {
     echo "debian-chroot: no Debian mirror for this release in /etc/apt/sources.list{,.d}" >&2
     return 1
   fi
-  if ! command -v debootstrap >/dev/null 2>&1; then
-    echo "debian-chroot: installing debootstrap"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-  fi
+  command -v debootstrap >/dev/null 2>&1 || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
   DEBIAN_CHROOT=$(mktemp -d /var/tmp/debian-"$suite"-XXXXXX)
   trap debian_chroot_remove EXIT
   trap 'debian_chroot_remove; exit 130' INT

@@ -3,6 +3,7 @@
 # sums them all up. Source it, then:
 #   pass_header TEXT…               # a pass begins
 #   run_pass NAME COMMAND…          # COMMAND's output shown and judged
+#   ctest_pass BUILD_DIR ARGS…      # inside a pass: ctest there, then why each skipped test was skipped
 #   print_verdicts                  # one line; returns 1 when any pass failed
 
 PASS_VERDICTS=()
@@ -12,21 +13,56 @@ pass_header() {
   printf '\n==== %s ====\n' "$*"
 }
 
+# ctest_pass BUILD_DIR ARGS…: ctest --test-dir BUILD_DIR ARGS, then one
+# line "skipped NAME: REASON" per skipped test, the reason being what the
+# test said last (GoogleTest's message after "Skipped", or a script's last
+# line before its skip status), from CTest's log of the run.
+ctest_pass() {
+  local dir=$1 output status=0
+  shift
+  output=$(mktemp /tmp/test-pass-ctest-XXXXXX.log)
+  ctest --test-dir "$dir" "$@" 2>&1 | tee "$output" || status=${PIPESTATUS[0]}
+  local name
+  while read -r name; do
+    printf 'skipped %s: %s\n' "$name" "$(skip_reason "$dir/Testing/Temporary/LastTest.log" "$name")"
+  done < <(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$output")
+  rm -f "$output"
+  return "$status"
+}
+
+# skip_reason LOG NAME: the reason test NAME gave in CTest's LOG.
+skip_reason() {
+  awk -v name="$2" '
+    $0 ~ /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); current = $0; next }
+    current != name { next }
+    /^Output:$/ { getline; reading = 1; next }
+    /^<end of output>$/ { reading = 0; next }
+    !reading || /^[[:space:]]*$/ || /^\[  SKIPPED \]|^\[  PASSED  \]|^\[==========\]|^\[----------\]/ { next }
+    after_skipped { reason = $0; after_skipped = 0; gtest = 1; next }
+    / Skipped$/ { after_skipped = 1; next }
+    !gtest { reason = $0 }
+    END { print (reason == "" ? "no reason given" : reason) }
+  ' "$1"
+}
+
 # The verdict of a pass whose output holds CTest's summary line, as
-# "NAME 254/255 passed, 1 FAILED"; without one, how the command ended.
+# "NAME 253/255 passed, 1 skipped (NAME: REASON), 1 FAILED"; without one,
+# how the command ended. CTest counts a skipped test as passed.
 pass_verdict() {
   local name=$1 status=$2 log=$3 summary
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
-    local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-    local passed=$((total - failed))
-    if [ "$failed" -eq 0 ] && [ "$status" -eq 0 ]; then
-      echo "$name $passed/$total passed"
-    elif [ "$failed" -eq 0 ]; then
-      echo "$name $passed/$total passed, then FAILED (status $status)"
-    else
-      echo "$name $passed/$total passed, $failed FAILED"
+    local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} skipped reasons
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    reasons=$(sed -n 's/^skipped //p' "$log" | paste -sd ';' | sed 's/;/; /g')
+    local verdict="$name $((total - failed - skipped))/$total passed"
+    [ "$skipped" -eq 0 ] || verdict+=", $skipped skipped (${reasons:-no reasons found})"
+    if [ "$failed" -ne 0 ]; then
+      verdict+=", $failed FAILED"
+    elif [ "$status" -ne 0 ]; then
+      verdict+=", then FAILED (status $status)"
     fi
+    echo "$verdict"
   elif [ "$status" -eq 0 ]; then
     echo "$name passed"
   else

@@ -10,9 +10,9 @@ soak_seconds=3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for length in 0 x 10s -1; do
+for length in 0 x 10s -1 ''; do
   status=0
-  "$source_dir/tools/soak-demos" "$length" "$scratch/refused" >"$scratch/refused.out" 2>&1 || status=$?
+  "$source_dir/tools/soak-demos" --seconds "$length" --build-dir "$scratch/refused" >"$scratch/refused.out" 2>&1 || status=$?
   if [ "$status" -ne 2 ] || [ "$(wc -l <"$scratch/refused.out")" -ne 1 ] || [ -e "$scratch/refused" ]; then
     echo "soak_demos_from_nothing_built: soak-demos $length: status $status, not 2 with one line and no build:" >&2
     cat "$scratch/refused.out" >&2
@@ -21,7 +21,7 @@ for length in 0 x 10s -1; do
 done
 
 status=0
-"$source_dir/tools/soak-demos" "$soak_seconds" "$scratch/build" >"$scratch/output" 2>&1 || status=$?
+"$source_dir/tools/soak-demos" --seconds "$soak_seconds" --build-dir "$scratch/build" >"$scratch/output" 2>&1 || status=$?
 fail() {
   echo "soak_demos_from_nothing_built: $1; its output:" >&2
   cat "$scratch/output" >&2
@@ -31,5 +31,5 @@ fail() {
 for run in tumblebox spiralgrove simulation; do
   grep -qx "soak-demos: $run passed" "$scratch/output" || fail "no line saying $run passed"
 done
-if grep -q -e 'Built target' -e 'Building CXX' "$scratch/output"; then fail "make's progress was printed"; fi
+if grep -q -e 'Built target' -e 'Building CXX' "$scratch/output"; then fail "make's own lines were printed"; fi
 echo "soak_demos_from_nothing_built: passed"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Every script in tools/ answers --help with its usage and does nothing else:
+# status 0, a first line starting "usage: ", nothing on standard error, and
+# none of the commands a run would start (CMake, apt-get, sudo, …), which are
+# replaced here by stubs that note being called.
+set -euo pipefail
+
+source_dir=${1:?usage: script_help_test.sh SOURCE_DIR}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/stubs"
+for command in cmake ctest make apt-get apt-cache sudo dpkg-query dpkg-deb debootstrap chroot git Xvfb xvfb-run clang; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$command" "$work/started" >"$work/stubs/$command"
+  chmod +x "$work/stubs/$command"
+done
+
+failures=0
+fail() {
+  echo "FAILED: $1 --help: $2"
+  sed 's/^/  | /' "$work/out" "$work/err" "$work/started" 2>/dev/null
+  failures=$((failures + 1))
+}
+checked=0
+for script in "$source_dir"/tools/*; do
+  [ -f "$script" ] && [ -x "$script" ] || continue
+  # run-benchmarks takes its flags on another branch; until then it has no --help.
+  grep -q -- '--help' "$script" || { [ "$(basename "$script")" = run-benchmarks ] && continue; }
+  rm -f "$work/started"
+  status=0
+  PATH="$work/stubs:$PATH" "$script" --help >"$work/out" 2>"$work/err" </dev/null || status=$?
+  name=$(basename "$script")
+  checked=$((checked + 1))
+  if [ "$status" -ne 0 ]; then fail "$name" "status $status, not 0"
+  elif ! head -n 1 "$work/out" | grep -q '^usage: '; then fail "$name" "no usage line first"
+  elif [ -s "$work/err" ]; then fail "$name" "wrote to standard error"
+  elif [ -e "$work/started" ]; then fail "$name" "started $(head -n 1 "$work/started")"
+  fi
+done
+[ "$checked" -gt 0 ] || { echo "FAILED: no scripts found in $source_dir/tools"; exit 1; }
+[ "$failures" -eq 0 ] && echo "script_help: every script's --help printed its usage and started nothing"
+exit "$failures"
