@@ -1,4 +1,4 @@
-// Key symbols renumbered from Emscripten's SDL (SDL 2's numbers) to SDL 1.2's.
+// Key symbols renumbered from Emscripten's SDL to SDL 1.2's.
 #include "sdl_events.h"
 
 #include "frame_loop.h"
@@ -7,28 +7,27 @@ namespace websdl {
 namespace {
 constexpr int kEscape = 27;  // the same in SDL 1.2 and 2
 
-// SDL 2's keycodes of the arrows: their scancodes with bit 30 set.
-constexpr int kScancodeBit = 1 << 30;
-constexpr int kSdl2Right = kScancodeBit | 79;
-constexpr int kSdl2Left = kScancodeBit | 80;
-constexpr int kSdl2Down = kScancodeBit | 81;
-constexpr int kSdl2Up = kScancodeBit | 82;
+// Emscripten's own numbers of the arrows, by name: its SDL headers, not SDL 2's.
+constexpr int kPageRight = SDLK_RIGHT;
+constexpr int kPageLeft = SDLK_LEFT;
+constexpr int kPageDown = SDLK_DOWN;
+constexpr int kPageUp = SDLK_UP;
 
 bool isKeyEvent(const SDL_Event& event) { return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP; }
 }  // namespace
 
-int sdl12KeySymbol(int sdl2Symbol) {
-    switch (sdl2Symbol) {
-    case kSdl2Up:
+int sdl12KeySymbol(int pageSymbol) {
+    switch (pageSymbol) {
+    case kPageUp:
         return kSdl12Up;
-    case kSdl2Down:
+    case kPageDown:
         return kSdl12Down;
-    case kSdl2Right:
+    case kPageRight:
         return kSdl12Right;
-    case kSdl2Left:
+    case kPageLeft:
         return kSdl12Left;
     default:
-        return sdl2Symbol;
+        return pageSymbol;
     }
 }
 

@@ -12,9 +12,9 @@ constexpr int kSdl12Down = 274;
 constexpr int kSdl12Right = 275;
 constexpr int kSdl12Left = 276;
 
-// SDL 1.2's number of an SDL 2 key symbol: the arrows are renumbered, every
+// SDL 1.2's number of one of Emscripten's key symbols: the arrows are renumbered, every
 // other symbol (Escape, space, letters) is the same in both.
-int sdl12KeySymbol(int sdl2Symbol);
+int sdl12KeySymbol(int pageSymbol);
 
 // SDL_PollEvent with the key symbols renumbered. Escape, pressed or
 // released, ends the page's frame loop with status 0 at once, as it ends

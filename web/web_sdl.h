@@ -1,6 +1,6 @@
 // Force-included into the demos' own sources in the browser build, after
-// web_gl.h: Emscripten's SDL 1.2 numbers its keys as SDL 2 does, so the
-// arrow keys get SDL 1.2's numbers back (sdl_events.h), which the walker's
+// web_gl.h: Emscripten's SDL 1.2 numbers its arrow keys as SDL 2 does (with
+// its own mask), so they get SDL 1.2's numbers back (sdl_events.h), which the walker's
 // check of SDL's symbols then sees.
 #pragma once
 
