@@ -23,8 +23,6 @@ fail() {
 checked=0
 for script in "$source_dir"/tools/*; do
   [ -f "$script" ] && [ -x "$script" ] || continue
-  # run-benchmarks takes its flags on another branch; until then it has no --help.
-  grep -q -- '--help' "$script" || { [ "$(basename "$script")" = run-benchmarks ] && continue; }
   rm -f "$work/started"
   status=0
   PATH="$work/stubs:$PATH" "$script" --help >"$work/out" 2>"$work/err" </dev/null || status=$?
