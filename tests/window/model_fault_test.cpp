@@ -3,6 +3,7 @@
 // Each run has a working directory of its own under Xvfb.
 #include "demo_window_test.h"
 #include "model_chunks.h"
+#include "tumblebox_run_files.h"
 #include "model_import.h"
 #include "screen_probes.h"
 #include "test_support.h"
@@ -25,11 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace mc = model_chunks;
 
-const fs::path kRunDir = DEMOS_RUN_DIR;
-constexpr const char* kModel = "pinchos.3ds";
-constexpr const char* kTexture = "pinchos.png";  // the name the generated model stores
-
-constexpr int kFirstFramesMs = 700;
+using namespace tumblebox_run_files;
 
 // The generated model reaches exactly 1 unit from its centre.
 constexpr float kGeneratedExtent = 1.0f;

@@ -6,6 +6,7 @@
 #include "image_decoder.h"
 #include "image_fixtures.h"
 #include "model_chunks.h"
+#include "tumblebox_run_files.h"
 #include "model_import.h"
 #include "screen_probes.h"
 #include "test_support.h"
@@ -32,11 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace mc = model_chunks;
 
-const fs::path kRunDir = DEMOS_RUN_DIR;
-constexpr const char* kModel = "pinchos.3ds";
-constexpr const char* kTexture = "pinchos.png";  // the name the generated model stores
-
-constexpr int kFirstFramesMs = 700;
+using namespace tumblebox_run_files;
 
 // The model shows as in the picture tests (screen_probes.h), and with
 // texture colours among its pixels.
