@@ -120,6 +120,10 @@ debian_chroot_create() {
   fi
   command -v debootstrap >/dev/null 2>&1 || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
   DEBIAN_CHROOT=$(mktemp -d /var/tmp/debian-"$suite"-XXXXXX)
+  # mktemp makes the directory 0700, and it becomes the chroot's /: open it
+  # as a root directory is, or no one but root could reach a file inside
+  # (apt's _apt downloader, a test's unprivileged user).
+  chmod 0755 "$DEBIAN_CHROOT"
   trap debian_chroot_remove EXIT
   trap 'debian_chroot_remove; exit 130' INT
   trap 'debian_chroot_remove; exit 143' TERM HUP
