@@ -84,13 +84,16 @@ debian_chroot_remove() {
     kill -KILL $pids 2>/dev/null || true
     sleep 1
   fi
-  # Deepest mounts first, so /dev/pts goes before /dev.
+  # Deepest mounts first, so /dev/pts goes before /dev. Interrupted during
+  # debootstrap, nothing is mounted yet: grep finds nothing, and under
+  # pipefail and set -e that must not end the clean-up before the removal.
   local mount
-  findmnt -rn -o TARGET | grep -F "$DEBIAN_CHROOT/" | sort -r | while read -r mount; do
+  { findmnt -rn -o TARGET | grep -F "$DEBIAN_CHROOT/" || true; } | sort -r | while read -r mount; do
     umount "$mount" 2>/dev/null || umount -l "$mount"
   done
   # --one-file-system: should a mount have survived, never delete through it.
   rm -rf --one-file-system "$DEBIAN_CHROOT"
+  rm -f "$DEBIAN_CHROOT.debootstrap.log"
   DEBIAN_CHROOT=""
 }
 
