@@ -1,8 +1,9 @@
-"""Frames per second of each demo's page in headless Chromium on SwiftShader
-(the page checks' driver, tests/web/page_driver.py): per pass, each page in a
-browser of its own, its frames counted after a warm-up. Prints a Markdown
-table of the medians and the lowest-highest counts. tools/run-benchmarks
---web builds the pages and runs it.
+"""Frames per second of each demo's page in headless Chromium on SwiftShader,
+driven by the harness's page driver (harness/page_driver.py), as the page
+checks are: per pass, each page in a browser of its own, its frames counted
+after a warm-up. Prints a Markdown table of the medians and the
+lowest-highest counts. tools/run-benchmarks --web builds the pages and runs
+it.
 
 Usage: web_frame_rate.py PAGES_DIR [--passes N] [--seconds S]
 """
@@ -14,7 +15,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from page_driver import CHROMIUM, DemoPage  # noqa: E402
 
 DEMOS = ("tumblebox", "spiralgrove")

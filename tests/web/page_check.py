@@ -1,17 +1,20 @@
-"""Opens one demo's page in headless Chromium (page_driver.py) and checks it:
-the scene shows, a key changes the picture, frames advance, Escape ends the
-frame loop; or, given a broken model, that the page shows its message and
-status. Also prints the frame rate. Exits 0 when every check passes, 1
-otherwise.
+"""Opens one demo's page in headless Chromium (harness/page_driver.py) and
+checks it: the scene shows, a key changes the picture, frames advance,
+Escape ends the frame loop; or, given a broken model, that the page shows
+its message and status. Also prints the frame rate. Exits 0 when every check
+passes, 1 otherwise.
 
 Usage: page_check.py PAGES_DIR DEMO [--model FILE --expect-status N --expect-text TEXT]
 """
 
 import argparse
+import os
 import sys
 import time
 
-from page_driver import DemoPage
+# The page driver is the harness's, shared with the frame-rate benchmark.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
+from page_driver import DemoPage  # noqa: E402
 
 # A colour channel's bounds for black and for the white floor.
 BLACK_BELOW = 16

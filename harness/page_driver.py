@@ -1,5 +1,6 @@
-"""Drives one demo's page in headless Chromium for the page checks and the
-frame-rate benchmark: Debian's chromium through Debian's chromedriver and
+"""Drives one demo's page in headless Chromium, for the page checks
+(tests/web/page_check.py) and the frame-rate benchmark
+(bench/web_frame_rate.py): Debian's chromium through Debian's chromedriver and
 python3-selenium, both named by path so nothing is looked for or fetched,
 the pages served by a server of our own on 127.0.0.1. Keys go in through
 the DevTools protocol, as a real keyboard's would; the canvas is read back
