@@ -30,17 +30,212 @@ void compileTree(GLuint list, GLenum mode) {
     webgl::endList();
 }
 
+// --- What a run of GL calls draws, worked out from the recorded calls ---
+using Matrix = std::array<double, 16>;  // column-major
+using Point = std::array<double, 3>;
+constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr double kNear = 1e-5;
+
+// Applies a column-major matrix to a point.
+Point apply(const Matrix& m, const Point& p) {
+    return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+}
+
+Matrix times(const Matrix& a, const Matrix& b) {
+    Matrix product{};
+    for (int column = 0; column < 4; ++column) {
+        const Point moved = apply(a, {b[column * 4], b[column * 4 + 1], b[column * 4 + 2]});
+        const double w = b[column * 4 + 3];
+        for (int row = 0; row < 3; ++row) product[column * 4 + row] = moved[row] - (1.0 - w) * a[12 + row];
+        product[column * 4 + 3] = w;
+    }
+    return product;
+}
+
+// glRotatef's matrix, its columns the axes turned by Rodrigues' formula.
+Matrix rotation(double degrees, Point axis) {
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    for (double& a : axis) a /= length;
+    const double angle = degrees * std::acos(-1.0) / 180.0, c = std::cos(angle), s = std::sin(angle);
+    Matrix m = kIdentity;
+    for (int column = 0; column < 3; ++column) {
+        Point v{};
+        v[column] = 1.0;
+        const Point cross = {axis[1] * v[2] - axis[2] * v[1], axis[2] * v[0] - axis[0] * v[2],
+                             axis[0] * v[1] - axis[1] * v[0]};
+        const double along = axis[column] * (1.0 - c);
+        for (int row = 0; row < 3; ++row) m[column * 4 + row] = v[row] * c + cross[row] * s + axis[row] * along;
+    }
+    return m;
+}
+
+struct Vertex {
+    Point at;  // after the matrix
+    std::array<double, 3> colour;
+    std::array<double, 2> texCoord;
+};
+// One triangle, quad, line or point of a primitive of separate ones; or a
+// whole strip, loop, fan or polygon.
+struct Piece {
+    double mode;
+    std::vector<Vertex> vertices;
+};
+struct Drawing {
+    std::vector<Piece> pieces;
+    Matrix matrix = kIdentity;  // GL's modelview matrix after the calls
+    int draws = 0;              // glBegin calls
+};
+
+std::size_t pieceSize(double mode) {
+    if (mode == GL_TRIANGLES) return 3;
+    if (mode == GL_QUADS) return 4;
+    if (mode == GL_LINES) return 2;
+    if (mode == GL_POINTS) return 1;
+    return 0;  // the whole primitive
+}
+
+Drawing drawingOf(const std::vector<doubles::Call>& calls) {
+    Drawing drawing;
+    Vertex current{};
+    double mode = 0;
+    std::vector<Vertex> primitive;
+    for (const doubles::Call& call : calls) {
+        const std::vector<double>& a = call.args;
+        if (call.name == "glTranslatef") {
+            drawing.matrix = times(drawing.matrix, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, a[0], a[1], a[2], 1});
+        } else if (call.name == "glRotatef") {
+            drawing.matrix = times(drawing.matrix, rotation(a[0], {a[1], a[2], a[3]}));
+        } else if (call.name == "glMultMatrixf") {
+            Matrix m;
+            for (int i = 0; i < 16; ++i) m[i] = a[i];
+            drawing.matrix = times(drawing.matrix, m);
+        } else if (call.name == "glColor3f") {
+            current.colour = {a[0], a[1], a[2]};
+        } else if (call.name == "glTexCoord2f") {
+            current.texCoord = {a[0], a[1]};
+        } else if (call.name == "glBegin") {
+            mode = a[0];
+            primitive.clear();
+            ++drawing.draws;
+        } else if (call.name == "glVertex3f") {
+            Vertex vertex = current;
+            vertex.at = apply(drawing.matrix, {a[0], a[1], a[2]});
+            primitive.push_back(vertex);
+        } else if (call.name == "glEnd") {
+            const std::size_t size = pieceSize(mode) == 0 ? primitive.size() : pieceSize(mode);
+            for (std::size_t first = 0; first + size <= primitive.size(); first += size) {
+                drawing.pieces.push_back({mode, {primitive.begin() + first, primitive.begin() + first + size}});
+            }
+        } else {
+            ADD_FAILURE() << "a call the drawing does not follow: " << call.text();
+        }
+    }
+    return drawing;
+}
+
+void expectSameDrawing(const Drawing& actual, const Drawing& expected, const std::string& what) {
+    ASSERT_EQ(actual.pieces.size(), expected.pieces.size()) << what;
+    for (std::size_t p = 0; p < expected.pieces.size(); ++p) {
+        const Piece& a = actual.pieces[p];
+        const Piece& e = expected.pieces[p];
+        ASSERT_EQ(a.mode, e.mode) << what << ", piece " << p;
+        ASSERT_EQ(a.vertices.size(), e.vertices.size()) << what << ", piece " << p;
+        for (std::size_t v = 0; v < e.vertices.size(); ++v) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(a.vertices[v].at[i], e.vertices[v].at[i], kNear) << what << ", piece " << p << ", vertex " << v;
+                EXPECT_EQ(a.vertices[v].colour[i], e.vertices[v].colour[i]) << what << ", piece " << p << ", vertex " << v;
+            }
+            EXPECT_EQ(a.vertices[v].texCoord, e.vertices[v].texCoord) << what << ", piece " << p << ", vertex " << v;
+        }
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.matrix[i], expected.matrix[i], kNear) << what << ", matrix element " << i;
+}
+
+// --- Lists of calls, made through the layer or straight to GL ---
+enum class Op { kBegin, kEnd, kVertex, kColour, kTexCoord, kTranslate, kRotate, kCallInner };
+struct Step {
+    Op op;
+    std::array<float, 4> v;
+};
+using Steps = std::vector<Step>;
+
+// Straight to GL, as GL's own display list would make them; the inner list's
+// steps in place of its call.
+void sendToGl(const Steps& steps, const Steps& inner) {
+    for (const Step& s : steps) {
+        const auto& v = s.v;
+        switch (s.op) {
+        case Op::kBegin: glBegin(static_cast<GLenum>(v[0])); break;
+        case Op::kEnd: glEnd(); break;
+        case Op::kVertex: glVertex3f(v[0], v[1], v[2]); break;
+        case Op::kColour: glColor3f(v[0], v[1], v[2]); break;
+        case Op::kTexCoord: glTexCoord2f(v[0], v[1]); break;
+        case Op::kTranslate: glTranslatef(v[0], v[1], v[2]); break;
+        case Op::kRotate: glRotatef(v[0], v[1], v[2], v[3]); break;
+        case Op::kCallInner: sendToGl(inner, {}); break;
+        }
+    }
+}
+
+void sendToLayer(const Steps& steps, GLuint inner) {
+    for (const Step& s : steps) {
+        const auto& v = s.v;
+        switch (s.op) {
+        case Op::kBegin: webgl::begin(static_cast<GLenum>(v[0])); break;
+        case Op::kEnd: webgl::end(); break;
+        case Op::kVertex: webgl::vertex3f(v[0], v[1], v[2]); break;
+        case Op::kColour: webgl::color3f(v[0], v[1], v[2]); break;
+        case Op::kTexCoord: webgl::texCoord2f(v[0], v[1]); break;
+        case Op::kTranslate: webgl::translatef(v[0], v[1], v[2]); break;
+        case Op::kRotate: webgl::rotatef(v[0], v[1], v[2], v[3]); break;
+        case Op::kCallInner: webgl::callList(inner); break;
+        }
+    }
+}
+
+Steps triangle(GLenum mode = GL_TRIANGLES) {
+    return {{Op::kBegin, {static_cast<float>(mode)}}, {Op::kVertex, {0, 1, 0}}, {Op::kVertex, {1, -1, 0}},
+            {Op::kVertex, {-1, -1, 0}}, {Op::kEnd, {}}};
+}
+
+Steps operator+(Steps a, const Steps& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// spiralgrove's tree: seven triangles, each turned further about y.
+Steps tree(float spin) {
+    Steps steps = {{Op::kTranslate, {0, -1, 0}}};
+    for (int stage = 0; stage < 7; ++stage) {
+        steps = steps + triangle() +
+                Steps{{Op::kTranslate, {0, 1, 0}}, {Op::kRotate, {spin, 0, 1, 0}}, {Op::kTranslate, {0, 1, 0}}};
+    }
+    return steps;
+}
+
+Steps quad(float red) {
+    return {{Op::kColour, {red, 0.5f, 0}},   {Op::kBegin, {GL_QUADS}},    {Op::kTexCoord, {0, 0}},
+            {Op::kVertex, {-1, -1, 0}},      {Op::kTexCoord, {1, 0}},     {Op::kVertex, {1, -1, 0}},
+            {Op::kTexCoord, {1, 1}},         {Op::kVertex, {1, 1, 0}},    {Op::kTexCoord, {0, 1}},
+            {Op::kVertex, {-1, 1, 0}},       {Op::kEnd, {}}};
+}
+
 TEST(WebDisplayLists, KeptCallsReachGlOnlyWhenTheListIsCalledAndEachTime) {
     doubles::reset();
+    sendToGl(tree(17.0f) + tree(17.0f), {});
+    const Drawing twice = drawingOf(doubles::calls());
+
+    doubles::reset();
     const GLuint list = webgl::genLists(1);
-    compileTree(list, GL_COMPILE);
+    webgl::newList(list, GL_COMPILE);
+    sendToLayer(tree(17.0f), 0);
+    webgl::endList();
     EXPECT_TRUE(doubles::calls().empty()) << doubles::dump();
 
     webgl::callList(list);
     webgl::callList(list);
-    std::vector<std::string> twice = treeBody();
-    for (const std::string& call : treeBody()) twice.push_back(call);
-    EXPECT_EQ(doubles::callTexts(), twice);
+    expectSameDrawing(drawingOf(doubles::calls()), twice, "the list called twice");
 
     webgl::deleteLists(list, 1);
     doubles::reset();
@@ -48,15 +243,61 @@ TEST(WebDisplayLists, KeptCallsReachGlOnlyWhenTheListIsCalledAndEachTime) {
     EXPECT_TRUE(doubles::calls().empty()) << "a deleted list draws nothing";
 }
 
-TEST(WebDisplayLists, CompileAndExecuteDrawsAtOnceAndKeeps) {
+TEST(WebDisplayLists, CompileAndExecuteMakesTheCallsAtOnceAndKeepsThem) {
     doubles::reset();
     const GLuint list = webgl::genLists(1);
     compileTree(list, GL_COMPILE_AND_EXECUTE);
     EXPECT_EQ(doubles::callTexts(), treeBody());
+    const Drawing atOnce = drawingOf(doubles::calls());
     doubles::reset();
     webgl::callList(list);
-    EXPECT_EQ(doubles::callTexts(), treeBody());
+    expectSameDrawing(drawingOf(doubles::calls()), atOnce, "the list called again");
     webgl::deleteLists(list, 1);
+}
+
+// Each list drawn through the layer must land where GL's own list would put
+// every vertex, with its colour and texture coordinate, and leave the same
+// matrix, in no more draws than its primitives of one mode in a row need.
+TEST(WebDisplayLists, AReplayDrawsWhatTheCallsDrawInFewerDrawsAndLeavesTheirMatrix) {
+    struct Case {
+        const char* what;
+        Steps body;
+        Steps inner;  // a list the body calls
+        int draws;
+    };
+    const Steps turn = {{Op::kRotate, {90, 0, 0, 1}}, {Op::kTranslate, {2, 0, 0}}};
+    const Case cases[] = {
+        {"spiralgrove's tree", tree(23.5f), {}, 1},
+        {"the tree, turned about a slanted axis", Steps{{Op::kRotate, {40, 1, 2, 3}}} + tree(-61.0f), {}, 1},
+        {"quads of two colours, moved between", quad(0.25f) + turn + quad(0.75f), {}, 1},
+        {"strips are never joined", triangle(GL_TRIANGLE_STRIP) + turn + triangle(GL_TRIANGLE_STRIP), {}, 2},
+        {"a new mode, a new draw", triangle() + quad(1.0f) + triangle(), {}, 3},
+        {"a list called between moves", triangle() + turn + Steps{{Op::kCallInner, {}}} + turn + triangle(),
+         Steps{{Op::kTranslate, {0, 3, 0}}} + triangle() + Steps{{Op::kRotate, {30, 0, 1, 0}}}, 1},
+        {"no matrix calls", triangle() + triangle(), {}, 1},
+        {"only matrix calls", turn + turn, {}, 0},
+    };
+    for (const Case& c : cases) {
+        doubles::reset();
+        sendToGl(c.body, c.inner);
+        const Drawing expected = drawingOf(doubles::calls());
+
+        const GLuint inner = webgl::genLists(1);
+        webgl::newList(inner, GL_COMPILE);
+        sendToLayer(c.inner, 0);
+        webgl::endList();
+        const GLuint list = webgl::genLists(1);
+        webgl::newList(list, GL_COMPILE);
+        sendToLayer(c.body, inner);
+        webgl::endList();
+        doubles::reset();
+        webgl::callList(list);
+        const Drawing actual = drawingOf(doubles::calls());
+        expectSameDrawing(actual, expected, c.what);
+        EXPECT_EQ(actual.draws, c.draws) << c.what << "\n" << doubles::dump();
+        webgl::deleteLists(inner, 1);
+        webgl::deleteLists(list, 1);
+    }
 }
 
 TEST(WebDisplayLists, ListsMadeAndDeletedEveryFrameDoNotPileUp) {
@@ -79,12 +320,6 @@ TEST(WebDisplayLists, AListCallingItselfStopsAtGlsNestingLimit) {
     webgl::callList(list);
     EXPECT_EQ(doubles::callsNamed("glEnd").size(), 64u);
     webgl::deleteLists(list, 1);
-}
-
-// Applies a column-major matrix to a point.
-std::array<double, 3> apply(const std::array<double, 16>& m, const std::array<double, 3>& p) {
-    return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
 }
 
 TEST(WebLookAt, TumbleboxsCameraPutsTheEyeAtTheOriginAndThePenCentreStraightAhead) {

@@ -1,0 +1,195 @@
+"""Drives one demo's page in headless Chromium, for the page checks
+(tests/web/page_check.py) and the frame-rate benchmark
+(bench/web_frame_rate.py): Debian's chromium through Debian's chromedriver and
+python3-selenium, both named by path so nothing is looked for or fetched,
+the pages served by a server of our own on 127.0.0.1. Keys go in through
+the DevTools protocol, as a real keyboard's would; the canvas is read back
+from a screenshot, as the screen shows it."""
+
+import base64
+import functools
+import http.server
+import os
+import threading
+import time
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
+CHROMEDRIVER = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
+# Software GL (SwiftShader) behind WebGL, and a window the page fits in.
+CHROMIUM_ARGUMENTS = [
+    "--headless=new", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--window-size=800,900",
+    # Animation frames at the display's pace, never throttled as a hidden tab's.
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    "--disable-backgrounding-occluded-windows",
+]
+# The name under which the page fetches a model given in place of its own.
+TEST_MODEL = "test-model.3ds"
+POLL_S = 0.05
+CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"}
+
+# Keys as the DevTools protocol types them: key, code, key code, text.
+KEYS = {
+    " ": (" ", "Space", 32, " "),
+    "ArrowRight": ("ArrowRight", "ArrowRight", 39, None),
+    "Escape": ("Escape", "Escape", 27, None),
+}
+
+# Uncaught errors and rejections, kept from the page's first script on.
+RECORD_PAGE_ERRORS = """
+window.pageErrors = [];
+window.addEventListener("error", (event) => pageErrors.push(String(event.error || event.message)));
+window.addEventListener("unhandledrejection", (event) => pageErrors.push(String(event.reason)));
+"""
+
+# The screenshot (PNG, base64) decoded in the page: RGBA rows, base64 again.
+DECODE_PNG = """
+const done = arguments[arguments.length - 1];
+const image = new Image();
+image.src = "data:image/png;base64," + arguments[0];
+image.decode().then(() => {
+  const board = document.createElement("canvas");
+  board.width = image.width; board.height = image.height;
+  const context = board.getContext("2d");
+  context.drawImage(image, 0, 0);
+  const bytes = context.getImageData(0, 0, image.width, image.height).data;
+  let text = "";
+  for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+  done({width: image.width, height: image.height, rgba: btoa(text)});
+}, (error) => done({error: String(error)}));
+"""
+
+
+class Picture:
+    """The canvas as RGBA bytes, row by row."""
+
+    def __init__(self, width, height, rgba):
+        self.width, self.height, self.rgba = width, height, rgba
+
+    def pixels(self):
+        return zip(self.rgba[0::4], self.rgba[1::4], self.rgba[2::4])
+
+
+# Serves the pages' folder flat, and the given model as TEST_MODEL.
+class _PageHandler(http.server.BaseHTTPRequestHandler):
+    def __init__(self, *arguments, pages_dir, model_file, **named):
+        self.pages_dir, self.model_file = pages_dir, model_file
+        super().__init__(*arguments, **named)
+
+    def do_GET(self):
+        name = os.path.basename(urllib.parse.unquote(urllib.parse.urlparse(self.path).path))
+        file = self.model_file if name == TEST_MODEL and self.model_file else os.path.join(self.pages_dir, name)
+        try:
+            with open(file, "rb") as source:
+                body = source.read()
+        except OSError:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", CONTENT_TYPES.get(os.path.splitext(file)[1], "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *arguments):
+        pass
+
+
+class WaitTimedOut(Exception):
+    pass
+
+
+class DemoPage:
+    """One demo's page, open in its own headless Chromium until close()."""
+
+    def __init__(self, pages_dir, demo, model_file=None):
+        handler = functools.partial(_PageHandler, pages_dir=pages_dir, model_file=model_file)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for argument in CHROMIUM_ARGUMENTS:
+            options.add_argument(argument)
+        try:
+            self.driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
+        except Exception:
+            self.server.shutdown()
+            raise
+        self.driver.set_script_timeout(30)
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_PAGE_ERRORS})
+        query = "?model=" + TEST_MODEL if model_file else ""
+        self.driver.get(f"http://127.0.0.1:{self.server.server_address[1]}/{demo}.html{query}")
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.server.shutdown()
+            self.server.server_close()
+
+    def evaluate(self, expression):
+        return self.driver.execute_script("return (" + expression + ");")
+
+    def wait_for(self, expression, timeout_s):
+        """Waits until EXPRESSION is true in the page; WaitTimedOut after TIMEOUT_S."""
+        deadline = time.monotonic() + timeout_s
+        while not self.evaluate(expression):
+            if time.monotonic() > deadline:
+                raise WaitTimedOut(f"waited {timeout_s} s for {expression}")
+            time.sleep(POLL_S)
+
+    def frames_run(self):
+        return self.evaluate("(window.Module && Module.framesRun) || 0")
+
+    def state(self):
+        return self.evaluate('document.body.dataset.state || ""')
+
+    def page_errors(self):
+        return self.evaluate("window.pageErrors || []")
+
+    def focus_canvas(self):
+        self.evaluate('document.getElementById("canvas").focus()')
+
+    def _key_event(self, kind, key):
+        name, code, key_code, text = KEYS[key]
+        event = {"type": kind, "key": name, "code": code, "windowsVirtualKeyCode": key_code,
+                 "nativeVirtualKeyCode": key_code}
+        if kind != "keyUp":
+            event["type"] = "keyDown" if text else "rawKeyDown"
+            if text:
+                event["text"] = text
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", event)
+
+    def key_down(self, key):
+        self._key_event("keyDown", key)
+
+    def key_up(self, key):
+        self._key_event("keyUp", key)
+
+    def hold_key(self, key, seconds):
+        self.key_down(key)
+        time.sleep(seconds)
+        self.key_up(key)
+
+    def press(self, key):
+        self.key_down(key)
+        self.key_up(key)
+
+    def canvas_picture(self):
+        box = self.evaluate('document.getElementById("canvas").getBoundingClientRect().toJSON()')
+        clip = {"x": box["x"], "y": box["y"], "width": box["width"], "height": box["height"], "scale": 1}
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": clip})
+        decoded = self.driver.execute_async_script(DECODE_PNG, shot["data"])
+        if "error" in decoded:
+            raise RuntimeError("the canvas screenshot could not be decoded: " + decoded["error"])
+        return Picture(decoded["width"], decoded["height"], base64.b64decode(decoded["rgba"]))
+
+    def frame_rate(self, seconds):
+        """Frames the page ran per second over about SECONDS."""
+        frames, started = self.frames_run(), time.monotonic()
+        time.sleep(seconds)
+        return (self.frames_run() - frames) / (time.monotonic() - started)
