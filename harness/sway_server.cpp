@@ -92,8 +92,8 @@ SwayServer::SwayServer() {
         failure_ = missingToolsMessage();
         return;
     }
-    char dirTemplate[] = "/tmp/demo-sway-XXXXXX";
-    if (!mkdtemp(dirTemplate)) {
+    std::string dirTemplate = SWAY_RUNTIME_DIR_PREFIX "XXXXXX";
+    if (!mkdtemp(dirTemplate.data())) {
         failure_ = "cannot make a runtime directory";
         return;
     }
