@@ -65,8 +65,8 @@ protected:
         return compositor && !compositor->survivesWindowsClosedAtOnce();
     }
     static std::string windowClosedAtOnceSkip() {
-        return compositor->versionText() +
-               " crashes when a window goes before it has answered the window's activation request (fixed in sway 1.8)";
+        return "sway " + compositor->versionText() +
+               " crashes when a window goes before it answers the window's activation request (fixed in 1.8)";
     }
 
     // Starts `program` on this suite's server in `workDir`, by default the
