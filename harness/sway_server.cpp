@@ -32,6 +32,9 @@ const char* const kTools[] = {"sway", "swaymsg", "grim", "wtype"};
 // system have no such user.
 const char* const kUnprivilegedUser = "nobody";
 constexpr uid_t kNobodyId = 65534;
+// How the child that becomes sway ends when it cannot.
+constexpr int kExitCannotChangeUser = 126;
+constexpr int kExitCannotStart = 127;
 
 // The output the real-window tests' Xvfb has too; the background, swaybg and
 // swaynag stay out (no processes of their own), and every window floats at
@@ -119,11 +122,11 @@ SwayServer::SwayServer() {
         dup2(logFd, STDERR_FILENO);
         if (root && (setgroups(0, nullptr) != 0 || setresgid(account.gid, account.gid, account.gid) != 0 ||
                      setresuid(account.uid, account.uid, account.uid) != 0)) {
-            _exit(126);
+            _exit(kExitCannotChangeUser);
         }
         // After the change of user, which clears it: sway goes with the harness.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(126);
+        if (getppid() != parent) _exit(kExitCannotStart);
         setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
         setenv("HOME", runtimeDir_.c_str(), 1);
         for (const auto& variable : kBackendVariables) setenv(variable[0], variable[1], 1);
@@ -131,7 +134,7 @@ SwayServer::SwayServer() {
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SWAYSOCK");
         execlp("sway", "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        _exit(kExitCannotStart);
     }
     if (child < 0) {
         failure_ = "fork failed";
@@ -186,8 +189,14 @@ bool SwayServer::waitUntilReady() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            failure_ = WIFEXITED(status) && WEXITSTATUS(status) == 126 ? "could not become the user nobody to run sway"
-                                                                       : "sway ended at start-up";
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kExitCannotChangeUser) {
+                failure_ = "could not become the user nobody to run sway";
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) == kExitCannotStart) {
+                failure_ = "could not start sway";
+            } else {
+                failure_ = "sway ended at start-up, " + (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                                                          : "with status " + std::to_string(WEXITSTATUS(status)));
+            }
             return false;
         }
         std::error_code error;
