@@ -2,6 +2,7 @@
 // sends it real input and reads its pixels back, through the driver for
 // that kind of server.
 #include "demo_process.h"
+#include "deadline.h"
 #include "png_file.h"
 #include "sway_server.h"
 #include "video.h"
@@ -24,7 +25,8 @@
 
 namespace {
 constexpr int kStartAttempts = 5;
-constexpr int kWindowTimeoutMs = 20000;
+// By the clock: a busy machine's sanitizer build can be slow to show its window.
+constexpr int kWindowTimeoutMs = 60000;
 constexpr int kPollIntervalMs = 10;
 constexpr int kStableWindowMs = 200;
 const char* const kFlakyXvfbStart = "Couldn't open X11 display";
@@ -167,7 +169,7 @@ bool DemoProcess::launch(const DemoOptions& options) {
 // machine that can take seconds. Every frame of both demos shows something
 // on the black background, so the first picture is the first non-black one.
 void DemoProcess::waitForFirstPicture(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs && stillRunning(); waited += kPollIntervalMs) {
+    for (const Deadline deadline(timeoutMs); !deadline.passed() && stillRunning();) {
         const Screenshot shot = capture();
         if (std::any_of(shot.rgb.begin(), shot.rgb.end(), [](std::uint8_t channel) { return channel != 0; })) return;
         pauseMs(kPollIntervalMs);
@@ -175,7 +177,7 @@ void DemoProcess::waitForFirstPicture(int timeoutMs) {
 }
 
 bool DemoProcess::waitForWindow(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += kPollIntervalMs) {
+    for (const Deadline deadline(timeoutMs); !deadline.passed();) {
         if (reap(pid_, ended_, false)) {
             reaped_ = true;
             return false;

@@ -1,6 +1,7 @@
 // Starts and stops a private headless sway for the real-window tests on Wayland.
 #include "sway_server.h"
 
+#include "deadline.h"
 #include "sway_tree.h"
 
 #include <cerrno>
@@ -185,7 +186,7 @@ SwayServer::~SwayServer() {
 
 // Ready once both sockets are there and sway reports its output active.
 bool SwayServer::waitUntilReady() {
-    for (int waited = 0; waited < kStartTimeoutMs; waited += kPollIntervalMs) {
+    for (const Deadline deadline(kStartTimeoutMs); !deadline.passed();) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;

@@ -1,6 +1,7 @@
 // A demo's window on sway: found in sway's tree by the program's process,
 // keys typed by wtype's virtual keyboard, the close request and the focus
 // through sway's IPC, pixels captured from the output by grim.
+#include "deadline.h"
 #include "sway_server.h"
 #include "sway_tree.h"
 #include "window_driver.h"
@@ -143,7 +144,7 @@ private:
     // Waits until the seat has a keyboard (`present`) or has none left: the
     // seat has no keyboard but the virtual ones the harness makes.
     void waitForKeyboards(bool present) {
-        for (int waited = 0; waited < kKeyboardTimeoutMs; waited += kPollIntervalMs) {
+        for (const Deadline deadline(kKeyboardTimeoutMs); !deadline.passed();) {
             const std::optional<std::string> inputs = sway_.message({"-t", "get_inputs"});
             const std::optional<JsonValue> devices = inputs ? parseJson(*inputs) : std::nullopt;
             bool keyboard = false;
