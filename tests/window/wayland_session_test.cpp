@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kReportVariable = "DEMOS_VIDEO_DRIVER_REPORT";
-// Where SDL 2 is sdl2-compat over SDL 3, SDL 3 tries Wayland before X11,
-// DISPLAY or not.
-constexpr bool kSdl2OverSdl3 = SDL2_OVER_SDL3 != 0;
-const char* const kDriverWithBoth = kSdl2OverSdl3 ? "wayland" : "x11";
 const char* const kPrograms[] = {TUMBLEBOX_PROGRAM, SPIRALGROVE_PROGRAM};
 
 // One variable of a running process's environment; nothing when it is unset.
@@ -129,8 +126,9 @@ TEST_F(WaylandSession, BothProgramsDrawThroughSdlsWaylandDriver) {
 }
 
 // Which driver SDL draws on: X11 where DISPLAY is set (SDL 2 tries it
-// first), Wayland where only WAYLAND_DISPLAY is, and SDL_VIDEODRIVER's choice
-// over either. The harness looks for the window where the row expects it.
+// first, and so does Debian testing's sdl2-compat over SDL 3), Wayland where
+// only WAYLAND_DISPLAY is, and SDL_VIDEODRIVER's choice over either. The
+// harness looks for the window where the row expects it.
 struct DriverChoice {
     const char* name;
     bool display;          // DISPLAY names the Xvfb
@@ -138,6 +136,8 @@ struct DriverChoice {
     const char* chosen;    // SDL_VIDEODRIVER, or null
     const char* expected;  // the driver SDL draws on
 };
+
+void PrintTo(const DriverChoice& row, std::ostream* out) { *out << row.name; }
 
 class SdlDriverChoice : public testing::TestWithParam<DriverChoice> {};
 
@@ -177,7 +177,7 @@ TEST_P(SdlDriverChoice, FollowsTheSessionsVariables) {
 INSTANTIATE_TEST_SUITE_P(Sessions, SdlDriverChoice,
                          testing::Values(DriverChoice{"OnlyWaylandDisplay", false, true, nullptr, "wayland"},
                                          DriverChoice{"OnlyDisplay", true, false, nullptr, "x11"},
-                                         DriverChoice{"BothSet", true, true, nullptr, kDriverWithBoth},
+                                         DriverChoice{"BothSet", true, true, nullptr, "x11"},
                                          DriverChoice{"BothSetWaylandChosen", true, true, "wayland", "wayland"},
                                          DriverChoice{"BothSetX11Chosen", true, true, "x11", "x11"}),
                          rowName<DriverChoice>);
