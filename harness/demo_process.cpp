@@ -1,14 +1,12 @@
-// Starts a demo under an X server, finds its window, sends it real input
-// through XTest and reads its pixels back.
+// Starts a demo on an X server or a Wayland compositor, finds its window,
+// sends it real input and reads its pixels back, through the driver for
+// that kind of server.
 #include "demo_process.h"
+#include "deadline.h"
 #include "png_file.h"
+#include "sway_server.h"
 #include "video.h"
-#include "x_window.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "window_driver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,46 +25,11 @@
 
 namespace {
 constexpr int kStartAttempts = 5;
-constexpr int kWindowTimeoutMs = 20000;
+// By the clock: a busy machine's sanitizer build can be slow to show its window.
+constexpr int kWindowTimeoutMs = 60000;
 constexpr int kPollIntervalMs = 10;
 constexpr int kStableWindowMs = 200;
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 const char* const kFlakyXvfbStart = "Couldn't open X11 display";
-
-// A window can vanish between finding it and using it (SDL replaces its
-// windows while it sets the mode, and the demo may just have exited), so X
-// errors are ignored; the next lookup finds the window anew.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-// Xvfb may drop a connection opened right after another one closed, so
-// the harness's own connection is retried too.
-Display* openDisplay(const std::string& name) {
-    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-        if (Display* display = XOpenDisplay(name.c_str())) {
-            XSetErrorHandler(ignoreXError);
-            return display;
-        }
-        pauseMs(50);
-    }
-    return nullptr;
-}
-
-// The corner of the screen farthest from the window's centre, in root
-// coordinates. SDL 1.2 opens its window at the origin but SDL 2 centres it,
-// so no fixed point is outside it for both.
-std::pair<int, int> pointOutsideWindow(Display* x, Window window) {
-    const Window root = DefaultRootWindow(x);
-    int left = 0;
-    int top = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child);
-    const int screenWidth = DisplayWidth(x, DefaultScreen(x));
-    const int screenHeight = DisplayHeight(x, DefaultScreen(x));
-    const bool leftHalf = left + kWindowWidth / 2 < screenWidth / 2;
-    const bool topHalf = top + kWindowHeight / 2 < screenHeight / 2;
-    return {leftHalf ? screenWidth - 1 : 0, topHalf ? screenHeight - 1 : 0};
-}
 
 // A demo that ended normally is reported through `result`.
 bool reap(pid_t pid, ExitResult& result, bool block) {
@@ -137,7 +100,8 @@ DemoProcess DemoProcess::start(const DemoOptions& options) {
             return demo;
         }
         const bool flaky = demo.reaped_ && demo.ended_.exited && demo.ended_.status == kExitNoVideo &&
-                           demo.standardError().find(kFlakyXvfbStart) != std::string::npos && !options.display.empty();
+                           demo.standardError().find(kFlakyXvfbStart) != std::string::npos && !options.display.empty() &&
+                           !options.wayland;
         if (!flaky || attempt == kStartAttempts) return demo;
         std::fprintf(stderr, "[demo harness] %s: Xvfb dropped SDL's connection at start-up (attempt %d); retrying\n",
                      options.program.c_str(), attempt);
@@ -150,10 +114,13 @@ bool DemoProcess::launch(const DemoOptions& options) {
     outputDir_ = dirTemplate;
     const std::string runtimeDir = outputDir_ + "/runtime";
     if (mkdir(runtimeDir.c_str(), 0700) != 0 || chmod(runtimeDir.c_str(), 0700) != 0) return false;
-    if (!options.display.empty()) {
-        x_ = openDisplay(options.display);
-        if (!x_) return false;
+    if (options.wayland) {
+        driver_ = connectToSway(*options.wayland);
+    } else if (!options.display.empty()) {
+        driver_ = connectToX(options.display);
+        if (!driver_) return false;
     }
+    const EnvironmentChanges session = options.wayland ? options.wayland->clientEnvironment() : EnvironmentChanges{};
 
     const std::string outPath = outputDir_ + "/stdout";
     const std::string errPath = outputDir_ + "/stderr";
@@ -177,6 +144,14 @@ bool DemoProcess::launch(const DemoOptions& options) {
         // machine's is reachable from there, nor through WAYLAND_DISPLAY.
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        // On the harness's own compositor: its runtime directory and socket, and no DISPLAY.
+        for (const auto& [name, value] : session) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
         // Mesa's software renderer gives the same pixels on every run.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
@@ -194,7 +169,7 @@ bool DemoProcess::launch(const DemoOptions& options) {
 // machine that can take seconds. Every frame of both demos shows something
 // on the black background, so the first picture is the first non-black one.
 void DemoProcess::waitForFirstPicture(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs && stillRunning(); waited += kPollIntervalMs) {
+    for (const Deadline deadline(timeoutMs); !deadline.passed() && stillRunning();) {
         const Screenshot shot = capture();
         if (std::any_of(shot.rgb.begin(), shot.rgb.end(), [](std::uint8_t channel) { return channel != 0; })) return;
         pauseMs(kPollIntervalMs);
@@ -202,14 +177,14 @@ void DemoProcess::waitForFirstPicture(int timeoutMs) {
 }
 
 bool DemoProcess::waitForWindow(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += kPollIntervalMs) {
+    for (const Deadline deadline(timeoutMs); !deadline.passed();) {
         if (reap(pid_, ended_, false)) {
             reaped_ = true;
             return false;
         }
         // The window counts once it has stayed the same for a moment.
-        if (x_) {
-            const Window seen = findProgramWindow(x_, kWindowWidth, kWindowHeight);
+        if (driver_) {
+            const unsigned long seen = driver_->findWindow(pid_);
             if (seen != 0 && seen == window_) return true;
             window_ = seen;
             pauseMs(kStableWindowMs);
@@ -220,10 +195,10 @@ bool DemoProcess::waitForWindow(int timeoutMs) {
 }
 
 DemoProcess::DemoProcess(DemoProcess&& other) noexcept
-    : pid_(other.pid_), x_(other.x_), window_(other.window_), outputDir_(std::move(other.outputDir_)),
-      ended_(other.ended_), reaped_(other.reaped_) {
+    : pid_(other.pid_), driver_(std::move(other.driver_)), window_(other.window_),
+      outputDir_(std::move(other.outputDir_)), ended_(other.ended_), reaped_(other.reaped_) {
     other.pid_ = -1;
-    other.x_ = nullptr;
+    other.window_ = 0;
     other.reaped_ = true;
 }
 
@@ -232,7 +207,7 @@ DemoProcess::~DemoProcess() {
         kill(pid_, SIGKILL);
         reap(pid_, ended_, true);
     }
-    if (x_) XCloseDisplay(x_);
+    driver_.reset();
     if (!outputDir_.empty()) {
         // Whatever the program left in its runtime directory goes too.
         std::error_code ignored;
@@ -241,82 +216,33 @@ DemoProcess::~DemoProcess() {
 }
 
 void DemoProcess::closeDisplay() {
-    if (x_) XCloseDisplay(x_);
-    x_ = nullptr;
+    driver_.reset();
     window_ = 0;
 }
 
-void DemoProcess::refreshWindow() {
-    if (const Window seen = findProgramWindow(x_, kWindowWidth, kWindowHeight)) window_ = seen;
-}
-
-void DemoProcess::focus() {
-    refreshWindow();
-    XSetInputFocus(x_, window_, RevertToPointerRoot, CurrentTime);
-    XWarpPointer(x_, None, window_, 0, 0, 0, 0, kWindowWidth / 2, kWindowHeight / 2);
-    XSync(x_, False);
-}
-
 void DemoProcess::pressKey(unsigned long keysym) {
-    if (!x_ || !window_) return;
-    focus();
-    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), True, CurrentTime);
-    XSync(x_, False);
+    if (driver_ && window_) driver_->pressKey(keysym);
 }
 
 void DemoProcess::pressKeyElsewhere(unsigned long keysym) {
-    if (!x_ || !window_) return;
-    refreshWindow();
-    const Window root = DefaultRootWindow(x_);
-    XSetInputFocus(x_, root, RevertToPointerRoot, CurrentTime);
-    // With the focus on the root, keys go to the window under the pointer.
-    const auto [x, y] = pointOutsideWindow(x_, window_);
-    XWarpPointer(x_, None, root, 0, 0, 0, 0, x, y);
-    XSync(x_, False);
-    pauseMs(100);
-    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), True, CurrentTime);
-    XSync(x_, False);
-    pauseMs(100);
+    if (driver_ && window_) driver_->pressKeyElsewhere(keysym);
 }
 
 void DemoProcess::releaseKey(unsigned long keysym) {
-    if (!x_ || !window_) return;
-    focus();
-    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, keysym), False, CurrentTime);
-    XSync(x_, False);
+    if (driver_ && window_) driver_->releaseKey(keysym);
 }
 
 void DemoProcess::tapKey(unsigned long keysym) {
-    pressKey(keysym);
-    pauseMs(50);
-    releaseKey(keysym);
+    if (driver_ && window_) driver_->tapKey(keysym);
 }
 
 void DemoProcess::requestClose() {
-    if (!x_ || !window_) return;
-    refreshWindow();
-    requestWindowClose(x_, window_);
+    if (driver_ && window_) driver_->requestClose();
 }
 
 Screenshot DemoProcess::capture() {
-    Screenshot shot;
-    if (!x_ || !window_) return shot;
-    refreshWindow();
-    XImage* image = XGetImage(x_, window_, 0, 0, kWindowWidth, kWindowHeight, AllPlanes, ZPixmap);
-    if (!image) return shot;
-    shot.width = kWindowWidth;
-    shot.height = kWindowHeight;
-    shot.rgb.reserve(static_cast<std::size_t>(kWindowWidth) * kWindowHeight * 3);
-    for (int y = 0; y < kWindowHeight; ++y) {
-        for (int x = 0; x < kWindowWidth; ++x) {
-            const unsigned long value = XGetPixel(image, x, y);
-            shot.rgb.push_back(static_cast<std::uint8_t>((value & image->red_mask) >> 16));
-            shot.rgb.push_back(static_cast<std::uint8_t>((value & image->green_mask) >> 8));
-            shot.rgb.push_back(static_cast<std::uint8_t>(value & image->blue_mask));
-        }
-    }
-    XDestroyImage(image);
-    return shot;
+    if (!driver_ || !window_) return {};
+    return driver_->capture();
 }
 
 bool DemoProcess::stillRunning() {

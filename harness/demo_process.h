@@ -1,15 +1,17 @@
-// Runs a real demo program against an X server and drives it as a user
-// would: real key presses, a real close request, screenshots, exit status.
+// Runs a real demo program against an X server or a Wayland compositor and
+// drives it as a user would: real key presses, a real close request,
+// screenshots, exit status.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
-// Xlib stays out of this header: its macros clash with GoogleTest's names.
-struct _XDisplay;
+class SwayServer;
+class WindowDriver;
 
 // An RGB screenshot of the demo's window.
 struct Screenshot {
@@ -45,6 +47,9 @@ struct DemoOptions {
     std::string program;    // absolute path
     std::string workDir;    // the working directory it runs in
     std::string display;    // ":N", or empty to start it with no DISPLAY
+    // When set, the program is shown on this compositor instead, with only
+    // WAYLAND_DISPLAY (and the compositor's runtime directory) to find it.
+    const SwayServer* wayland = nullptr;
     std::vector<std::pair<std::string, std::string>> env;  // extra variables
     // False: `start` returns once the window is mapped, for a program held
     // before its first frame.
@@ -53,11 +58,11 @@ struct DemoOptions {
 
 class DemoProcess {
 public:
-    // Starts the program. On these test servers a start sometimes fails in
-    // SDL_Init with "Couldn't open X11 display" through no fault of the
-    // program; `start` retries exactly that failure a few times and says so
-    // on standard error. Returns once the window shows its first picture, or
-    // once the program has ended.
+    // Starts the program. On Xvfb a start sometimes fails in SDL_Init with
+    // "Couldn't open X11 display" through no fault of the program; `start`
+    // retries exactly that failure a few times and says so on standard
+    // error. Returns once the window shows its first picture, or once the
+    // program has ended.
     static DemoProcess start(const DemoOptions& options);
 
     DemoProcess(DemoProcess&& other) noexcept;
@@ -66,8 +71,8 @@ public:
     ~DemoProcess();
 
     bool hasWindow() const { return window_ != 0; }
-    // Closes the harness's own connection to the X server, before that
-    // server is taken away; keys, closing and captures then do nothing.
+    // Closes the harness's own connection to the display server, before
+    // that server is taken away; keys, closing and captures then do nothing.
     void closeDisplay();
     pid_t pid() const { return pid_; }
 
@@ -77,7 +82,8 @@ public:
     void pressKeyElsewhere(unsigned long keysym);
     void releaseKey(unsigned long keysym);
     void tapKey(unsigned long keysym);
-    // Sends WM_DELETE_WINDOW, as a window manager's close button does.
+    // Asks the window to close, as a window manager's close button does
+    // (on X, WM_DELETE_WINDOW).
     void requestClose();
     Screenshot capture();
     // True while the process has not ended; never waits.
@@ -98,12 +104,10 @@ private:
     bool launch(const DemoOptions& options);
     bool waitForWindow(int timeoutMs);
     void waitForFirstPicture(int timeoutMs);
-    void refreshWindow();
-    void focus();
 
     pid_t pid_ = -1;
-    _XDisplay* x_ = nullptr;
-    unsigned long window_ = 0;  // the X window id
+    std::unique_ptr<WindowDriver> driver_;
+    unsigned long window_ = 0;  // the window last found, 0 before
     std::string outputDir_;
     ExitResult ended_;
     bool reaped_ = false;

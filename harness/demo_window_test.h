@@ -1,18 +1,30 @@
-// The fixture the real-window tests share: one private Xvfb for each test
-// suite, the demos started on it, the check that a run ended cleanly, and a
-// working directory of a test's own.
+// The fixture the real-window tests share: one private display server for
+// each test suite, Xvfb, or a headless sway when DEMOS_DISPLAY_SERVER is
+// "sway"; the demos started on it, the check that a run ended cleanly, and
+// a working directory of a test's own.
 #pragma once
 
 #include "demo_process.h"
+#include "sway_server.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+
+// Set to "sway" to run the real-window tests on Wayland.
+constexpr const char* kDisplayServerVariable = "DEMOS_DISPLAY_SERVER";
+
+inline bool onWayland() {
+    const char* chosen = std::getenv(kDisplayServerVariable);
+    return chosen != nullptr && std::strcmp(chosen, "sway") == 0;
+}
 
 class DemoWindowTest : public testing::Test {
 public:
@@ -20,10 +32,42 @@ public:
     static constexpr int kExitTimeoutMs = 15000;
 
 protected:
+    static void SetUpTestSuite() {
+        if (!onWayland()) {
+            server = std::make_unique<XvfbServer>();
+        } else if (SwayServer::toolsInstalled()) {
+            compositor = std::make_unique<SwayServer>();
+        }
+    }
+    static void TearDownTestSuite() {
+        server.reset();
+        compositor.reset();
+    }
+    void SetUp() override {
+        if (server) {
+            ASSERT_FALSE(server->display().empty()) << server->failure();
+            return;
+        }
+        if (!compositor) GTEST_SKIP() << SwayServer::missingToolsMessage();
+        const std::string ended = compositor->endedHow();
+        ASSERT_TRUE(compositor->running()) << (ended.empty() ? compositor->failure() : "sway " + ended + " before this test");
+    }
+    // A compositor that dies under a test fails it, whatever the program did.
+    void TearDown() override {
+        if (!compositor) return;
+        const std::string ended = compositor->endedHow();
+        EXPECT_EQ(ended, "") << "sway went away during this test";
+    }
 
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    void SetUp() override { ASSERT_FALSE(server->display().empty()) << server->failure(); }
+    // A run that ends right after its window shows would take down a sway
+    // that cannot survive it (sway_server.h): the test says so and skips.
+    static bool compositorFallsToAWindowClosedAtOnce() {
+        return compositor && !compositor->survivesWindowsClosedAtOnce();
+    }
+    static std::string windowClosedAtOnceSkip() {
+        return "sway " + compositor->versionText() +
+               " crashes when a window goes before it answers the window's activation request (fixed in 1.8)";
+    }
 
     // Starts `program` on this suite's server in `workDir`, by default the
     // run directory that holds the model and its texture.
@@ -32,7 +76,8 @@ protected:
         DemoOptions options;
         options.program = program;
         options.workDir = workDir;
-        options.display = server->display();
+        if (server) options.display = server->display();
+        options.wayland = compositor.get();
         options.env = std::move(env);
         return DemoProcess::start(options);
     }
@@ -58,7 +103,9 @@ protected:
             << "expected status " << status << ", " << describeEnd(result) << "; stderr: " << demo.standardError();
     }
 
+    // One of the two, for the whole suite.
     inline static std::unique_ptr<XvfbServer> server;
+    inline static std::unique_ptr<SwayServer> compositor;
 };
 
 // A working directory of its own, empty, for a run that must not find the

@@ -123,9 +123,8 @@ debian_chroot_create() {
   fi
   command -v debootstrap >/dev/null 2>&1 || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
   DEBIAN_CHROOT=$(mktemp -d /var/tmp/debian-"$suite"-XXXXXX)
-  # mktemp makes the directory 0700, and it becomes the chroot's /: open it
-  # as a root directory is, or no one but root could reach a file inside
-  # (apt's _apt downloader, a test's unprivileged user).
+  # The chroot's / as a system's is: open to every user (mktemp makes it
+  # root's alone), for apt's _apt and the Wayland tests' sway run as nobody.
   chmod 0755 "$DEBIAN_CHROOT"
   trap debian_chroot_remove EXIT
   trap 'debian_chroot_remove; exit 130' INT

@@ -3,6 +3,7 @@
 # sums them all up. Source it, then:
 #   pass_header TEXT…               # a pass begins
 #   run_pass NAME COMMAND…          # COMMAND's output shown and judged
+#   skip_pass NAME REASON           # a pass that cannot run here, and why
 #   ctest_pass BUILD_DIR ARGS…      # inside a pass: ctest there, then why each skipped test was skipped
 #   print_verdicts                  # one line; returns 1 when any pass failed
 
@@ -81,6 +82,14 @@ run_pass() {
   verdict=$(pass_verdict "$name" "$status" "$log")
   rm -f "$log"
   [ "$status" -eq 0 ] || PASS_FAILED=1
+  PASS_VERDICTS+=("$verdict")
+  echo "---- $verdict"
+}
+
+# skip_pass NAME REASON: a pass that this machine cannot run; it fails
+# nothing, and its verdict says why.
+skip_pass() {
+  local verdict="$1 skipped ($2)"
   PASS_VERDICTS+=("$verdict")
   echo "---- $verdict"
 }

@@ -248,6 +248,33 @@ TEST_F(InstalledTree, LaunchersSetScalingOffUnlessTheUserSetIt) {
     }
 }
 
+// tools/run-demo as a user runs it from the checkout, with no argument: it
+// finds a display, build/ already built, and starts the build tree's
+// launcher, and so the program itself, which draws and ends with 0 when
+// asked to close. In the Wayland pass the session has only WAYLAND_DISPLAY.
+class RunDemoWindow : public DemoWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        DemoWindowTest::SetUpTestSuite();
+        unsetenv(kScaling);  // the launcher's default is what is tested
+    }
+};
+
+TEST_F(RunDemoWindow, StartsTumbleboxThroughTheBuildTreesLauncher) {
+    if (!RUN_DEMO_STARTS_THIS_BUILD) GTEST_SKIP() << "run-demo builds and starts build/, not " BUILD_DIR;
+    DemoProcess started = startDemo(RUN_DEMO, "/");
+    ASSERT_TRUE(started.hasWindow()) << started.standardOutput() << started.standardError();
+    const std::string proc = "/proc/" + std::to_string(started.pid());
+    EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(DEMOS_RUN_DIR "/tumblebox"));
+    EXPECT_EQ(environmentValue(started.pid(), kScaling), "[0]");
+    pauseMs(kFirstFramesMs);
+    const Screenshot shot = started.capture();
+    shot.savePng("run-demo-tumblebox.png");
+    EXPECT_EQ(installed::pictureFault("tumblebox", shot), "");
+    started.requestClose();
+    expectCleanExit(started);
+}
+
 // The commands of the README's recipe for removing what `cmake --install`
 // put in place: its first shell block after "To remove the package:".
 std::string readmeRemovalRecipe() {

@@ -2,7 +2,8 @@
 # tools/test-passes.sh, as tools/run-tests uses it: a pass with a failing
 # test says so in its verdict, the passes after it still run, and the last
 # line says FAILED with a non-zero status; skipped tests are counted apart
-# from the passed ones, each with the reason it gave. The passes are a tiny
+# from the passed ones, each with the reason it gave, and a pass skipped
+# whole gives its reason and fails nothing. The passes are a tiny
 # CTest project made here: one with its tests passing, one with a test
 # failing; each has a script skipped by its status and a GoogleTest-like skip.
 set -euo pipefail
@@ -54,9 +55,11 @@ expect "status" "$status" 1
 
 PASS_VERDICTS=(); PASS_FAILED=0
 run_pass good ctest_pass "$work/good/build" -E '^(needs_root|gtest_like)$' >/dev/null
+skip_pass elsewhere "nothing to run it on here" >/dev/null
 status=0
 summary=$(print_verdicts) || status=$?
-expect "all passed" "$(printf '%s' "$summary" | tail -n 1)" "good 2/2 passed · all passed"
+expect "all passed" "$(printf '%s' "$summary" | tail -n 1)" \
+  "good 2/2 passed · elsewhere skipped (nothing to run it on here) · all passed"
 expect "status when all passed" "$status" 0
 
 [ "$failures" -eq 0 ] && echo "test-passes: verdicts as expected"

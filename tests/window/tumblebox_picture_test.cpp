@@ -138,6 +138,7 @@ TEST_F(TumbleboxPicture, SpaceThrowsTheModelAgainFromTheStart) {
 }
 
 TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
+    if (compositorFallsToAWindowClosedAtOnce()) GTEST_SKIP() << windowClosedAtOnceSkip();
     const EmptyRunDir dir("tumblebox-without-model");
     DemoProcess demo = startTumblebox(dir.path().string());
     const ExitResult result = demo.waitForExit(kExitTimeoutMs);
@@ -152,6 +153,7 @@ TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
 
 // The model names pinchos.png; a known image name that cannot be loaded.
 TEST_F(TumbleboxPicture, WithoutItsTextureExitsWithTwoAndNoMessage) {
+    if (compositorFallsToAWindowClosedAtOnce()) GTEST_SKIP() << windowClosedAtOnceSkip();
     const EmptyRunDir dir("tumblebox-without-texture");
     fs::copy_file(fs::path(DEMOS_RUN_DIR) / "pinchos.3ds", dir.path() / "pinchos.3ds");
     DemoProcess demo = startTumblebox(dir.path().string());
