@@ -5,10 +5,14 @@
 set -euo pipefail
 prefix=${1:?usage: no_compositor_left.sh PREFIX}
 
+# Only processes under this same root: a chroot's run on this machine keeps
+# its own count.
+own_root=$(readlink /proc/self/root)
 left=()
 for environ in /proc/[0-9]*/environ; do
   pid=${environ#/proc/}
   pid=${pid%/environ}
+  [ "$(readlink "/proc/$pid/root" 2>/dev/null || true)" = "$own_root" ] || continue
   # Kernel threads have no environment to read, and a process may end meanwhile.
   runtime=$({ tr '\0' '\n' <"$environ"; } 2>/dev/null | sed -n 's/^XDG_RUNTIME_DIR=//p' || true)
   case "$runtime" in
