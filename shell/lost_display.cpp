@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -35,5 +36,11 @@ void endOnLostDisplay() {
     const auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     displayString = reinterpret_cast<DisplayString>(dlsym(xlib, "XDisplayString"));
     if (setHandler != nullptr) setHandler(endProcess);
+    // A request written to the dead connection raises SIGPIPE, whose default
+    // action would end the program by signal before Xlib could see the
+    // broken connection; ignored, the write fails and the handler runs.
+    // A handler someone else installed is left in place.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
     // The handle stays open: the handler lives as long as the connection.
 }
