@@ -39,6 +39,20 @@ const char* fallbackDriverWithoutWindow(const char* driver) {
     }
     return nullptr;
 }
+struct WindowSize {
+    int width;   // pixels
+    int height;  // pixels
+};
+
+// The size the aspect comes from: the window of the mode SDL set. Classic
+// SDL 1.2 reports it in SDL_GetVideoInfo, but SDL 1.2 over SDL 2 reports the
+// desktop's size there (1920x1080 on a 16:9 screen, which squashed the
+// picture); the mode's surface has the window's size on both. The report
+// serves only where there is no such surface.
+WindowSize windowSize(const SDL_VideoInfo* info, const SDL_Surface* mode) {
+    if (mode != nullptr && mode->w > 0 && mode->h > 0) return {mode->w, mode->h};
+    return {info->current_w, info->current_h};
+}
 }  // namespace
 
 bool initVideo() {
@@ -78,9 +92,9 @@ void initGLState() {
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // The aspect comes from the mode SDL actually set, not from our request.
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    const double aspect = static_cast<double>(info->current_w) / static_cast<double>(info->current_h);
+    const WindowSize size = windowSize(info, SDL_GetVideoSurface());
+    const double aspect = static_cast<double>(size.width) / static_cast<double>(size.height);
     gluPerspective(kFieldOfView, aspect, kNearPlane, kFarPlane);
 
     glMatrixMode(GL_MODELVIEW);

@@ -89,6 +89,11 @@ void setVideoSize(int width, int height) {
     script().videoHeight = height;
 }
 
+void setDesktopSize(int width, int height) {
+    script().desktopWidth = width;
+    script().desktopHeight = height;
+}
+
 void setVideoDriver(const char* name) { script().videoDriver = name; }
 
 void catchQuitSignals() { script().catchQuitSignals = true; }

@@ -40,7 +40,11 @@ void reset();
 // --- SDL script ---------------------------------------------------------
 void failSdlInit(const char* error);       // SDL_Init returns -1
 void failVideoMode(const char* error);     // SDL_SetVideoMode returns null
-void setVideoSize(int width, int height);  // what SDL_GetVideoInfo reports
+// The mode SDL sets: the size of its surface, and what SDL_GetVideoInfo reports.
+void setVideoSize(int width, int height);
+// What SDL_GetVideoInfo reports instead, the mode's surface keeping its size:
+// the desktop's size, as SDL 1.2 over SDL 2 gives it.
+void setDesktopSize(int width, int height);
 void setVideoDriver(const char* name);     // what SDL_VideoDriverName reports ("x11" unless set)
 
 // SDL_Init installs handlers of SIGINT and SIGTERM, as SDL does, that count

@@ -15,8 +15,10 @@ struct Script {
     std::string error = "no error";
     std::string videoDriver = "x11";
     bool catchQuitSignals = false;  // SDL_Init installs SIGINT and SIGTERM handlers, as SDL does
-    int videoWidth = 640;
+    int videoWidth = 640;   // the mode SDL sets, pixels
     int videoHeight = 480;
+    int desktopWidth = 0;   // what SDL_GetVideoInfo reports instead, when not 0
+    int desktopHeight = 0;
     std::deque<std::vector<SDL_Event>> drains;
     bool drainOpen = false;  // the current drain has begun handing out events
     std::deque<std::uint32_t> ticks;

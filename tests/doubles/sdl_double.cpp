@@ -30,6 +30,15 @@ void releaseQuitSignal(int signal) {
     sigaction(signal, nullptr, &action);
     if (action.sa_handler == countQuitSignal) std::signal(signal, SIG_DFL);
 }
+
+// The surface of the mode the script sets; null when the mode fails.
+SDL_Surface* modeSurface() {
+    static SDL_Surface surface{};
+    if (script().videoModeFails) return nullptr;
+    surface.w = script().videoWidth;
+    surface.h = script().videoHeight;
+    return &surface;
+}
 }  // namespace
 
 namespace doubles {
@@ -83,15 +92,21 @@ int SDL_GL_SetAttribute(SDL_GLattr attr, int value) {
 SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
     record("SDL_SetVideoMode", {static_cast<double>(width), static_cast<double>(height), static_cast<double>(bpp),
                                 static_cast<double>(flags)});
-    static SDL_Surface surface{};
-    return script().videoModeFails ? nullptr : &surface;
+    return modeSurface();
+}
+
+// As if the mode had been set, so that the GL set-up can be tested alone.
+SDL_Surface* SDL_GetVideoSurface(void) {
+    record("SDL_GetVideoSurface", {});
+    return modeSurface();
 }
 
 const SDL_VideoInfo* SDL_GetVideoInfo(void) {
     record("SDL_GetVideoInfo", {});
     static SDL_VideoInfo info{};
-    info.current_w = script().videoWidth;
-    info.current_h = script().videoHeight;
+    const bool desktop = script().desktopWidth > 0;
+    info.current_w = desktop ? script().desktopWidth : script().videoWidth;
+    info.current_h = desktop ? script().desktopHeight : script().videoHeight;
     return &info;
 }
 

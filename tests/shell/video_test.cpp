@@ -43,6 +43,7 @@ TEST_F(VideoSetUp, InitGLStateSetsClearDepthTestAndProjectionInOrder) {
         "glMatrixMode(5889)",      // GL_PROJECTION
         "glLoadIdentity()",
         "SDL_GetVideoInfo()",
+        "SDL_GetVideoSurface()",
         "gluPerspective(45, 1.3333333333333333, 0.10000000149011612, 100)",
         "glMatrixMode(5888)",      // GL_MODELVIEW
         "glLoadIdentity()",
@@ -59,6 +60,32 @@ TEST_F(VideoSetUp, AspectComesFromTheModeSdlReports) {
     initGLState();
     EXPECT_EQ(doubles::callsNamed("gluPerspective").at(0).args[1], 800.0 / 600.0);
 }
+
+struct DesktopCase {
+    const char* name;
+    int width;  // what SDL_GetVideoInfo reports, pixels
+    int height;
+};
+
+class DesktopSize : public testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override { doubles::reset(); }
+};
+
+// SDL 1.2 over SDL 2 reports the desktop's size after the mode is set, not
+// the window's: the picture was squashed on a 16:9 screen and stretched on
+// a 5:4 one. The aspect stays the window's, the double nearest 4/3.
+TEST_P(DesktopSize, ReportedInsteadOfTheWindowsLeavesTheAspectTheWindows) {
+    ASSERT_TRUE(initVideo());
+    doubles::setDesktopSize(GetParam().width, GetParam().height);
+    initGLState();
+    EXPECT_EQ(doubles::callsNamed("gluPerspective").at(0).args[1], 4.0 / 3.0) << doubles::dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesktopSize,
+                         testing::Values(DesktopCase{"Wide1920x1080", 1920, 1080},
+                                         DesktopCase{"FiveByFour1280x1024", 1280, 1024}),
+                         rowName<DesktopCase>);
 
 // Death tests re-run the binary for just their own test, so that exit
 // handlers registered by earlier tests do not run in the child.

@@ -43,7 +43,7 @@ protected:
 const std::vector<std::string> kStartUpCalls = {
     "SDL_Init", "SDL_VideoDriverName", "SDL_GL_SetAttribute", "SDL_SetVideoMode",
     "glClearColor", "glClearDepth", "glEnable", "glDepthFunc", "glMatrixMode", "glLoadIdentity",
-    "SDL_GetVideoInfo", "gluPerspective", "glMatrixMode", "glLoadIdentity",
+    "SDL_GetVideoInfo", "SDL_GetVideoSurface", "gluPerspective", "glMatrixMode", "glLoadIdentity",
     "SDL_GetTicks",
 };
 
