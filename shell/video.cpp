@@ -28,16 +28,35 @@ constexpr double kFarPlane = 100.0;
 const char* const kDriversWithoutWindow[] = {"offscreen", "dummy", "evdev", "caca", "aalib"};
 constexpr int kDriverNameLength = 64;
 
-// The video driver SDL started on, when it shows no window and the user did
-// not ask for it; null otherwise. A driver named in SDL_VIDEODRIVER is the
-// only one SDL tries, and is the user's to choose.
-const char* fallbackDriverWithoutWindow(const char* driver) {
+// libcaca's choice of output, and its output that draws nowhere.
+const char* const kCacaOutputVariable = "CACA_DRIVER";
+const char* const kCacaNoOutput = "null";
+
+// A driver named in SDL_VIDEODRIVER is the only one SDL tries, and is the
+// user's to choose.
+bool driverChosen() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr || (chosen != nullptr && *chosen != '\0')) return nullptr;
+    return chosen != nullptr && *chosen != '\0';
+}
+
+// The video driver SDL started on, when it shows no window and the user did
+// not ask for it; null otherwise.
+const char* fallbackDriverWithoutWindow(const char* driver) {
+    if (driver == nullptr || driverChosen()) return nullptr;
     for (const char* name : kDriversWithoutWindow) {
         if (std::strcmp(driver, name) == 0) return name;
     }
     return nullptr;
+}
+
+// Classic SDL 1.2 falls back to its text-terminal driver, caca, when no
+// display opens, and libcaca sets up its terminal output inside SDL_Init:
+// without TERM, ncurses prints "Error opening terminal: unknown." and ends
+// the process before our line; with TERM it takes the terminal for a
+// moment. A driver not chosen is refused anyway, so libcaca is given its
+// output that draws nowhere, and the refusal then says why.
+void keepTextTerminalDriverOffTheTerminal() {
+    if (!driverChosen()) setenv(kCacaOutputVariable, kCacaNoOutput, 1);
 }
 struct WindowSize {
     int width;   // pixels
@@ -56,6 +75,7 @@ WindowSize windowSize(const SDL_VideoInfo* info, const SDL_Surface* mode) {
 }  // namespace
 
 bool initVideo() {
+    keepTextTerminalDriverOffTheTerminal();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "No se puede inicializar SDL: %s\n", SDL_GetError());
         std::exit(kExitNoVideo);
@@ -63,8 +83,8 @@ bool initVideo() {
     holdQuitSignalsForStartUp();
 
     // A window nobody can see is no window. SDL is shut down before the
-    // message, so that a text-terminal driver has left the terminal's
-    // alternate screen and the line stays in view.
+    // message, so that a text-terminal driver that did reach the terminal
+    // has left its alternate screen and the line stays in view.
     char driverName[kDriverNameLength] = "";
     if (const char* driver = fallbackDriverWithoutWindow(SDL_VideoDriverName(driverName, kDriverNameLength))) {
         SDL_Quit();

@@ -10,7 +10,9 @@ constexpr int kExitNoVideo = 1;
 // prints why on standard error and exits with status 1. If SDL could start
 // only on a driver that shows no window (no display, and no SDL_VIDEODRIVER
 // chosen), it shuts SDL down, prints so on standard output and returns
-// false; so it does when the video mode cannot be set. The caller then
+// false; so it does when the video mode cannot be set. Unless a driver was
+// chosen, it sets CACA_DRIVER to "null" first, so that SDL 1.2's
+// text-terminal driver, refused anyway, never takes the terminal. The caller then
 // returns 1 from main without touching OpenGL. Until the caller hands them
 // to the frame loop (handQuitSignalsToFrameLoop), SIGINT and SIGTERM end
 // the process at once; once the window is open, losing the X display ends

@@ -144,30 +144,37 @@ TEST_F(VideoSetUpDeath, ModeThatCannotBeSetPrintsOnStandardOutputAndReturnsFalse
 
 constexpr const char* kDriverVariable = "SDL_VIDEODRIVER";
 
-// Sets SDL_VIDEODRIVER for one test (null: unset) and puts back what was there.
-class VideoDriverChoice {
+// Sets one environment variable for one test (null: unset) and puts back what was there.
+class ScopedVariable {
 public:
-    explicit VideoDriverChoice(const char* value) {
-        if (const char* old = std::getenv(kDriverVariable)) saved_ = old, hadOne_ = true;
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old, hadOne_ = true;
         if (value) {
-            setenv(kDriverVariable, value, 1);
+            setenv(name, value, 1);
         } else {
-            unsetenv(kDriverVariable);
+            unsetenv(name);
         }
     }
-    ~VideoDriverChoice() {
+    ~ScopedVariable() {
         if (hadOne_) {
-            setenv(kDriverVariable, saved_.c_str(), 1);
+            setenv(name_.c_str(), saved_.c_str(), 1);
         } else {
-            unsetenv(kDriverVariable);
+            unsetenv(name_.c_str());
         }
     }
-    VideoDriverChoice(const VideoDriverChoice&) = delete;
-    VideoDriverChoice& operator=(const VideoDriverChoice&) = delete;
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
+    std::string name_;
     std::string saved_;
     bool hadOne_ = false;
+};
+
+// SDL_VIDEODRIVER for one test (null: unset).
+class VideoDriverChoice : public ScopedVariable {
+public:
+    explicit VideoDriverChoice(const char* value) : ScopedVariable(kDriverVariable, value) {}
 };
 
 std::string refusal(const std::string& driver) {
@@ -228,6 +235,44 @@ INSTANTIATE_TEST_SUITE_P(Drivers, VideoDriver,
                                          DriverCase{"CacaChosen", "caca", "caca", false},
                                          DriverCase{"OffscreenAfterX11Chosen", "offscreen", "x11,offscreen", false}),
                          rowName<DriverCase>);
+
+struct CacaCase {
+    const char* name;
+    const char* chosen;     // SDL_VIDEODRIVER, null when unset
+    const char* cacaDriver; // CACA_DRIVER before initVideo, null when unset
+    const char* expected;   // CACA_DRIVER after it, null when unset
+};
+
+class TextTerminalDriver : public testing::TestWithParam<CacaCase> {
+protected:
+    void SetUp() override { doubles::reset(); }
+};
+
+// Classic SDL 1.2's text-terminal driver sets up libcaca's output inside
+// SDL_Init; without TERM, ncurses then ended the process with its own line
+// before ours. Unless the user chose a driver, libcaca draws nowhere.
+TEST_P(TextTerminalDriver, DrawsNowhereUnlessTheUserChoseADriver) {
+    const CacaCase& row = GetParam();
+    const VideoDriverChoice choice(row.chosen);
+    const ScopedVariable caca("CACA_DRIVER", row.cacaDriver);
+    ASSERT_TRUE(initVideo());
+    const char* after = std::getenv("CACA_DRIVER");
+    if (row.expected == nullptr) {
+        EXPECT_EQ(after, nullptr) << after;
+    } else {
+        ASSERT_NE(after, nullptr);
+        EXPECT_STREQ(after, row.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, TextTerminalDriver,
+                         testing::Values(CacaCase{"NoDriverChosen", nullptr, nullptr, "null"},
+                                         CacaCase{"EmptyChoiceIsNone", "", nullptr, "null"},
+                                         CacaCase{"NoDriverChosenOverCacaOwnChoice", nullptr, "ncurses", "null"},
+                                         CacaCase{"CacaChosen", "caca", nullptr, nullptr},
+                                         CacaCase{"CacaChosenWithItsOutput", "caca", "ncurses", "ncurses"},
+                                         CacaCase{"X11Chosen", "x11", nullptr, nullptr}),
+                         rowName<CacaCase>);
 
 // SDL is shut down before the line is printed, so that a text-terminal
 // driver has left the terminal's alternate screen, which would wipe it; and
