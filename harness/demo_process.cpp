@@ -251,9 +251,10 @@ bool DemoProcess::stillRunning() {
 }
 
 ExitResult DemoProcess::waitForExit(int timeoutMs) {
-    for (int waited = 0; !reaped_ && waited < timeoutMs; waited += kPollIntervalMs) {
+    for (const Deadline deadline(timeoutMs); !reaped_;) {
         reaped_ = reap(pid_, ended_, false);
-        if (!reaped_) pauseMs(kPollIntervalMs);
+        if (reaped_ || deadline.passed()) break;
+        pauseMs(kPollIntervalMs);
     }
     if (!reaped_) {
         kill(pid_, SIGKILL);

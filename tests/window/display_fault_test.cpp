@@ -1,6 +1,7 @@
 // Faults from outside the programs: no display to open a window on, the X
 // server going away under a running demo, and SIGINT and SIGTERM at start-up,
 // in the loop, and to xvfb-run's process group.
+#include "deadline.h"
 #include "demo_process.h"
 #include "lost_display.h"
 #include "video.h"
@@ -32,8 +33,9 @@ namespace fs = std::filesystem;
 
 constexpr int kExitTimeoutMs = 15000;
 // How soon a program must end once it has no display to draw on, or once a
-// signal reaches it during start-up; it used to run on for ever.
-constexpr int kPromptEndMs = 2000;
+// signal reaches it during start-up; it used to run on for ever. It bounds
+// that hang, not a speed: a machine under heavy load took over 2 s.
+constexpr int kPromptEndMs = 10000;
 // How long the preloaded hold keeps a program's start-up open: far longer
 // than any of the waits here, so that an end within them is the signal's.
 const char* const kHoldMs = "60000";
@@ -312,9 +314,8 @@ std::string preloadWithHold() {
 }
 
 bool waitForFile(const fs::path& path, DemoProcess& demo) {
-    for (int waited = 0; waited < kExitTimeoutMs && demo.stillRunning(); waited += kPollMs) {
+    for (const Deadline deadline(kExitTimeoutMs); !deadline.passed() && demo.stillRunning(); pauseMs(kPollMs)) {
         if (fs::exists(path)) return true;
-        pauseMs(kPollMs);
     }
     return fs::exists(path);
 }
@@ -375,7 +376,7 @@ TEST_P(XvfbRun, InterruptingItsProcessGroupEndsEverything) {
     // The display and its authority file, a line each, once the demo starts.
     std::string display;
     std::string authority;
-    for (int waited = 0; waited < kExitTimeoutMs && authority.empty(); waited += kPollMs) {
+    for (const Deadline deadline(kExitTimeoutMs); !deadline.passed() && authority.empty();) {
         std::istringstream lines(readFile(displayFile));
         if (!std::getline(lines, display) || !std::getline(lines, authority) || lines.eof()) authority.clear();
         if (authority.empty()) pauseMs(kPollMs);

@@ -1,5 +1,6 @@
 // Both programs stopped for five seconds (SIGSTOP) and let go again
 // (SIGCONT): they catch up on the lost time and go on drawing and answering keys.
+#include "deadline.h"
 #include "demo_window_test.h"
 #include "screen_probes.h"
 
@@ -71,7 +72,7 @@ TEST_F(TimeFaults, TumbleboxStoppedFiveSecondsGoesOnWithTheModelInThePen) {
     // start point, wherever it lies.
     demo.tapKey(XK_space);
     Screenshot thrown = demo.capture();
-    for (int waited = 0; waited < kRedrawWaitMs; waited += kPollMs) {
+    for (const Deadline deadline(kRedrawWaitMs); !deadline.passed();) {
         const PixelPatch seen = findModel(thrown);
         if (seen.pixels >= kModelPixelsAtLeast && distanceFromStart(seen) < kNearStartPx) break;
         pauseMs(kPollMs);

@@ -1,6 +1,8 @@
 // xvfb-run in a process group of its own, and a demo's window on the server
 // it started.
 #include "xvfb_run_job.h"
+
+#include "deadline.h"
 #include "demo_process.h"
 #include "x_window.h"
 
@@ -60,12 +62,11 @@ XvfbRunJob::~XvfbRunJob() {
 void XvfbRunJob::interrupt() { kill(-group_, SIGINT); }
 
 bool XvfbRunJob::waitForAllToEnd(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += kPollMs) {
+    for (const Deadline deadline(timeoutMs);; pauseMs(kPollMs)) {
         reap(false);
         if (reaped_ && kill(-group_, 0) != 0 && errno == ESRCH) return true;
-        pauseMs(kPollMs);
+        if (deadline.passed()) return false;
     }
-    return false;
 }
 
 void XvfbRunJob::reap(bool block) {
@@ -82,9 +83,9 @@ bool programWindowShows(const std::string& display, const std::string& authority
     // A first connection to a server that has just started is sometimes
     // refused, as the harness's own starts see: it is tried again.
     Display* x = nullptr;
-    int waited = 0;
+    const Deadline deadline(timeoutMs);
     setenv("XAUTHORITY", authority.c_str(), 1);
-    for (; waited < timeoutMs && x == nullptr; waited += kPollMs) {
+    while (x == nullptr && !deadline.passed()) {
         x = XOpenDisplay(display.c_str());
         if (x == nullptr) pauseMs(kPollMs);
     }
@@ -94,7 +95,7 @@ bool programWindowShows(const std::string& display, const std::string& authority
     // the lookup and its use, an error Xlib would otherwise end this test on.
     const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     bool found = false;
-    for (; waited < timeoutMs && !found; waited += kPollMs) {
+    while (!found && !deadline.passed()) {
         found = findProgramWindow(x, kWindowWidth, kWindowHeight) != 0;
         if (!found) pauseMs(kPollMs);
     }
