@@ -1,8 +1,9 @@
 // Runs the harness's helper programs with an environment of their own.
 #include "helper_command.h"
 
+#include "deadline.h"
+
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -74,13 +75,13 @@ HelperResult runHelper(const std::vector<std::string>& argv, const EnvironmentCh
         close(channel[0]);
         return result;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     bool timedOut = false;
     char buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int left = deadline.remainingMs();
         pollfd readable{channel[0], POLLIN, 0};
-        const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+        const int ready = left > 0 ? poll(&readable, 1, left) : 0;
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) {
             timedOut = true;
