@@ -58,6 +58,7 @@ const char* fallbackDriverWithoutWindow(const char* driver) {
 void keepTextTerminalDriverOffTheTerminal() {
     if (!driverChosen()) setenv(kCacaOutputVariable, kCacaNoOutput, 1);
 }
+
 struct WindowSize {
     int width;   // pixels
     int height;  // pixels
