@@ -198,7 +198,9 @@ TEST_F(InstalledTree, ManualPagesHaveTheirSectionsAndRenderWithoutWarnings) {
     const std::string tumblebox = runCommand({"gzip", "-dc", under(std::string(INSTALL_MAN6DIR) + "/tumblebox.6.gz").string()}).output;
     for (const std::string message : {"No se puede importar el modelo \"pinchos.3ds\": ",
                                       "El modelo \"pinchos.3ds\" no tiene mallas o materiales", ".B 2\n", ".B 3\n",
-                                      ".B 4\n", ".B 5\n", ".B 6\n", "pinchos.3ds\n", "pinchos.png\n"}) {
+                                      ".B 4\n", ".B 5\n", ".B 6\n", "pinchos.3ds\n", "pinchos.png\n",
+                                      "tiene caras con v\\('ertices que no existen", "es demasiado grande para el corral",
+                                      "es un directorio", "67,108,864 pixels", "1 GiB", "not a regular file"}) {
         EXPECT_NE(tumblebox.find(message), std::string::npos) << "tumblebox(6) lacks " << message;
     }
 }
