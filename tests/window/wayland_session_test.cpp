@@ -1,7 +1,7 @@
 // The Wayland pass's own checks: both programs really draw through SDL's
 // Wayland driver on the harness's headless sway, with only WAYLAND_DISPLAY
 // to find it; SDL picks its driver from the session's variables as the
-// README says; and the private sway runs unprivileged in a directory of its
+// docs/wayland.md says; and the private sway runs unprivileged in a directory of its
 // own, leaving nothing behind, nor any keyboard of the harness's in its seat.
 #include "demo_window_test.h"
 #include "sway_server.h"
