@@ -154,10 +154,10 @@ SwayServer::SwayServer() {
 
 void SwayServer::readVersion() {
     const std::optional<std::string> reply = message({"-t", "get_version"});
-    const std::optional<JsonValue> version = reply ? parseJson(*reply) : std::nullopt;
+    const std::optional<Json> version = reply ? parseJson(*reply) : std::nullopt;
     if (!version) return;
-    version_ = {static_cast<int>(version->numberOr("major", 0)), static_cast<int>(version->numberOr("minor", 0))};
-    if (const JsonValue* text = version->member("human_readable")) versionText_ = text->text;
+    version_ = {static_cast<int>(numberOr(*version, "major", 0)), static_cast<int>(numberOr(*version, "minor", 0))};
+    versionText_ = textOr(*version, "human_readable", versionText_);
 }
 
 std::string SwayServer::endedHow() {
@@ -208,12 +208,10 @@ bool SwayServer::waitUntilReady() {
         }
         if (!socketName_.empty() && !ipcSocket_.empty()) {
             const std::optional<std::string> reply = message({"-t", "get_outputs"});
-            const std::optional<JsonValue> outputs = reply ? parseJson(*reply) : std::nullopt;
+            const std::optional<Json> outputs = reply ? parseJson(*reply) : std::nullopt;
             if (outputs) {
-                for (const JsonValue& output : outputs->items) {
-                    const JsonValue* name = output.member("name");
-                    const JsonValue* active = output.member("active");
-                    if (name && name->text == kOutput && active && active->boolean) return true;
+                for (const Json& output : arrayItems(*outputs)) {
+                    if (textOr(output, "name", "") == kOutput && isTrue(output, "active")) return true;
                 }
             }
         }

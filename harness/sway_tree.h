@@ -1,31 +1,28 @@
-// What the harness reads from sway's IPC replies, which are JSON: a small
-// reader of JSON, and the window of a given process found in the tree that
-// `swaymsg -t get_tree` prints.
+// What the harness reads from sway's IPC replies, which are JSON (read with
+// nlohmann-json): a reply parsed whole, members read by type, and the window
+// of a given process found in the tree that `swaymsg -t get_tree` prints.
 #pragma once
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <sys/types.h>
-#include <utility>
-#include <vector>
 
-struct JsonValue {
-    enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
-    Kind kind = Kind::kNull;
-    bool boolean = false;
-    double number = 0.0;
-    std::string text;
-    std::vector<JsonValue> items;                            // an array's
-    std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in their order
+using Json = nlohmann::json;
 
-    // The member named `name` of an object; null when there is none.
-    const JsonValue* member(const std::string& name) const;
-    // A number member, or `fallback` when it is missing or not a number.
-    double numberOr(const std::string& name, double fallback) const;
-};
+// The whole of `text` as one JSON value; nothing when it is not JSON, or
+// when it nests deeper than any reply sway writes.
+std::optional<Json> parseJson(const std::string& text);
 
-// The whole of `text` as one JSON value; nothing when it is not JSON.
-std::optional<JsonValue> parseJson(const std::string& text);
+// Member `name` of `object` as a number, a string or true; `fallback` (or
+// false) when `object` is no object, or the member is missing or of another type.
+double numberOr(const Json& object, const char* name, double fallback);
+std::string textOr(const Json& object, const char* name, const std::string& fallback);
+bool isTrue(const Json& object, const char* name);
+
+// The elements of an array; none for any other value.
+const Json::array_t& arrayItems(const Json& value);
 
 // A window in sway's tree: its container's id, and where its content lies on
 // the output, in pixels.

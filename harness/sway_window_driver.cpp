@@ -146,12 +146,11 @@ private:
     void waitForKeyboards(bool present) {
         for (const Deadline deadline(kKeyboardTimeoutMs); !deadline.passed();) {
             const std::optional<std::string> inputs = sway_.message({"-t", "get_inputs"});
-            const std::optional<JsonValue> devices = inputs ? parseJson(*inputs) : std::nullopt;
+            const std::optional<Json> devices = inputs ? parseJson(*inputs) : std::nullopt;
             bool keyboard = false;
             if (devices) {
-                for (const JsonValue& device : devices->items) {
-                    const JsonValue* type = device.member("type");
-                    keyboard = keyboard || (type != nullptr && type->text == "keyboard");
+                for (const Json& device : arrayItems(*devices)) {
+                    keyboard = keyboard || textOr(device, "type", "") == "keyboard";
                 }
             }
             if (devices && keyboard == present) return;

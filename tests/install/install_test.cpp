@@ -198,7 +198,9 @@ TEST_F(InstalledTree, ManualPagesHaveTheirSectionsAndRenderWithoutWarnings) {
     const std::string tumblebox = runCommand({"gzip", "-dc", under(std::string(INSTALL_MAN6DIR) + "/tumblebox.6.gz").string()}).output;
     for (const std::string message : {"No se puede importar el modelo \"pinchos.3ds\": ",
                                       "El modelo \"pinchos.3ds\" no tiene mallas o materiales", ".B 2\n", ".B 3\n",
-                                      ".B 4\n", ".B 5\n", ".B 6\n", "pinchos.3ds\n", "pinchos.png\n"}) {
+                                      ".B 4\n", ".B 5\n", ".B 6\n", "pinchos.3ds\n", "pinchos.png\n",
+                                      "tiene caras con v\\('ertices que no existen", "es demasiado grande para el corral",
+                                      "es un directorio", "67,108,864 pixels", "1 GiB", "not a regular file"}) {
         EXPECT_NE(tumblebox.find(message), std::string::npos) << "tumblebox(6) lacks " << message;
     }
 }
@@ -275,21 +277,21 @@ TEST_F(RunDemoWindow, StartsTumbleboxThroughTheBuildTreesLauncher) {
     expectCleanExit(started);
 }
 
-// The commands of the README's recipe for removing what `cmake --install`
-// put in place: its first shell block after "To remove the package:".
-std::string readmeRemovalRecipe() {
-    const std::string readme = readFile(README_FILE);
-    const std::size_t section = readme.find("To remove the package:");
-    const std::size_t begin = readme.find("```sh\n", section);
-    const std::size_t end = readme.find("\n```", begin);
+// The commands of the documented recipe for removing what `cmake --install`
+// put in place (docs/install.md): its first shell block after "To remove the package:".
+std::string documentedRemovalRecipe() {
+    const std::string page = readFile(INSTALL_DOC_FILE);
+    const std::size_t section = page.find("To remove the package:");
+    const std::size_t begin = page.find("```sh\n", section);
+    const std::size_t end = page.find("\n```", begin);
     if (section == std::string::npos || begin == std::string::npos || end == std::string::npos) return "";
-    return readme.substr(begin + 6, end - begin - 6);
+    return page.substr(begin + 6, end - begin - 6);
 }
 
 // The recipe run as written, but without sudo and on this install's own
 // list: every installed file goes, and the package's own directories; a
 // directory that was there before stays, and so does another program's file.
-TEST(InstallRemoval, ReadmeRecipeRemovesEveryInstalledFileAndThePackagesOwnDirectories) {
+TEST(InstallRemoval, DocumentedRecipeRemovesEveryInstalledFileAndThePackagesOwnDirectories) {
     const fs::path destdir = newDirectory();
     ASSERT_FALSE(destdir.empty());
     const fs::path prefix = destdir / std::string(kPrefix).substr(1);
@@ -315,7 +317,7 @@ TEST(InstallRemoval, ReadmeRecipeRemovesEveryInstalledFileAndThePackagesOwnDirec
     }
     EXPECT_EQ(listed, expectedFiles()) << "install_manifest.txt should list every installed file";
 
-    std::string recipe = readmeRemovalRecipe();
+    std::string recipe = documentedRemovalRecipe();
     ASSERT_NE(recipe.find("build/install_manifest.txt"), std::string::npos) << recipe;
     const fs::path manifestCopy = destdir.string() + ".manifest";
     std::ofstream(manifestCopy) << insideDestdir.str();

@@ -229,7 +229,8 @@ std::set<std::string> helpStatuses(const std::string& help) {
 }
 
 // Each demo's help fits one screen, names its keys, and lists the exit
-// statuses its manual page lists, no more and no fewer.
+// statuses its manual page lists, no more and no fewer; the page quotes the
+// launcher's --version line as it is printed.
 TEST(LauncherHelp, FitsOneScreenAndAgreesWithTheManualPage) {
     const struct {
         std::string launcher;
@@ -255,6 +256,10 @@ TEST(LauncherHelp, FitsOneScreenAndAgreesWithTheManualPage) {
         const std::set<std::string> listed = helpStatuses(result.output);
         EXPECT_TRUE(listed.count("0") && listed.count("127")) << result.output;
         EXPECT_EQ(listed, manualPageStatuses(page));
+        const std::string version = runCommand({launcher, "--version"}, options).output;
+        ASSERT_FALSE(version.empty());
+        EXPECT_NE(readFile(page).find(version.substr(0, version.size() - 1)), std::string::npos)
+            << page << " should name the version as the launcher prints it: " << version;
     }
 }
 

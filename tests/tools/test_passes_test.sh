@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/test-passes.sh, as tools/run-tests uses it: a pass with a failing
+# tools/lib/test-passes.sh, as tools/run-tests uses it: a pass with a failing
 # test says so in its verdict, the passes after it still run, and the last
 # line says FAILED with a non-zero status; skipped tests are counted apart
 # from the passed ones, each with the reason it gave, and a pass skipped
@@ -7,7 +7,7 @@
 # CTest project made here: one with its tests passing, one with a test
 # failing; each has a script skipped by its status and a GoogleTest-like skip.
 set -euo pipefail
-source "$1/tools/test-passes.sh"
+source "$1/tools/lib/test-passes.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -66,18 +66,21 @@ TEST(SwayTree, NamesTheNodeThatHasTheFocus) {
     EXPECT_EQ(focusedViewId("[]"), 0);
 }
 
-TEST(SwayTree, ReadsJsonValuesAndRefusesWhatIsNotJson) {
-    const std::optional<JsonValue> value = parseJson(R"( {"a": [1, -2.5e1, true, null, "x\n\"\\\/\u0041\u00e9"], "b": {}} )");
+TEST(SwayTree, ReadsMembersByTheirTypeAndRefusesWhatIsNotJson) {
+    const std::optional<Json> value =
+        parseJson(R"( {"a": [1, "two", true, null, {}], "b": {}, "n": -2.5e1, "t": true, "s": "x\n\"\\\/\u0041\u00e9"} )");
     ASSERT_TRUE(value.has_value());
-    const JsonValue* a = value->member("a");
-    ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->items.size(), 5u);
-    EXPECT_EQ(a->items[1].number, -25.0);
-    EXPECT_TRUE(a->items[2].boolean);
-    EXPECT_EQ(a->items[3].kind, JsonValue::Kind::kNull);
-    EXPECT_EQ(a->items[4].text, "x\n\"\\/A\xc3\xa9");
-    EXPECT_EQ(value->member("b")->kind, JsonValue::Kind::kObject);
-    EXPECT_EQ(value->member("c"), nullptr);
+    EXPECT_EQ(arrayItems((*value)["a"]).size(), 5u);
+    EXPECT_EQ(numberOr(*value, "n", 0), -25.0);
+    EXPECT_TRUE(isTrue(*value, "t"));
+    EXPECT_EQ(textOr(*value, "s", ""), "x\n\"\\/A\xc3\xa9") << "escapes undone, \\u as UTF-8";
+    // A member of another type, or none, gives the fallback; so does asking a non-object.
+    EXPECT_EQ(numberOr(*value, "s", 7), 7);
+    EXPECT_EQ(numberOr(*value, "c", 7), 7);
+    EXPECT_EQ(textOr(*value, "n", "?"), "?");
+    EXPECT_FALSE(isTrue(*value, "n"));
+    EXPECT_EQ(numberOr((*value)["a"], "n", 7), 7);
+    EXPECT_TRUE(arrayItems((*value)["b"]).empty()) << "an object has no array items";
 
     for (const char* broken : {"", "{", "[1,]", "{\"a\" 1}", "\"open", "[1] 2", "tru", "{1: 2}",
                                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["}) {
@@ -85,6 +88,12 @@ TEST(SwayTree, ReadsJsonValuesAndRefusesWhatIsNotJson) {
     }
     const std::string deep = std::string(1000, '[') + std::string(1000, ']');
     EXPECT_FALSE(parseJson(deep).has_value()) << "nesting past any tree sway writes";
+    // A tree of nested windows far deeper than the stack could walk.
+    std::string deepTree;
+    for (int level = 0; level < 100000; ++level) deepTree += "{\"nodes\": [";
+    deepTree += "{\"pid\": 42}";
+    for (int level = 0; level < 100000; ++level) deepTree += "]}";
+    EXPECT_FALSE(findViewOfProcess(deepTree, 42).has_value()) << "a tree too deep to walk";
     EXPECT_FALSE(findViewOfProcess("not json", 42).has_value());
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // The Wayland pass's own checks: both programs really draw through SDL's
 // Wayland driver on the harness's headless sway, with only WAYLAND_DISPLAY
 // to find it; SDL picks its driver from the session's variables as the
-// README says; and the private sway runs unprivileged in a directory of its
+// docs/wayland.md says; and the private sway runs unprivileged in a directory of its
 // own, leaving nothing behind, nor any keyboard of the harness's in its seat.
 #include "demo_window_test.h"
 #include "sway_server.h"
@@ -57,12 +57,9 @@ std::vector<pid_t> processesIn(const std::string& runtimeDir) {
 std::vector<std::string> inputTypes(const SwayServer& sway) {
     std::vector<std::string> types;
     const std::optional<std::string> reply = sway.message({"-t", "get_inputs"});
-    const std::optional<JsonValue> inputs = reply ? parseJson(*reply) : std::nullopt;
+    const std::optional<Json> inputs = reply ? parseJson(*reply) : std::nullopt;
     if (!inputs) return {"(no answer)"};
-    for (const JsonValue& device : inputs->items) {
-        const JsonValue* type = device.member("type");
-        types.push_back(type != nullptr ? type->text : "?");
-    }
+    for (const Json& device : arrayItems(*inputs)) types.push_back(textOr(device, "type", "?"));
     return types;
 }
 

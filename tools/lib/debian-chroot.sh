@@ -10,7 +10,7 @@
 # The mirror is the one the machine's own apt sources name for its release.
 
 DEBIAN_CHROOT=""
-DEBIAN_CHROOT_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+DEBIAN_CHROOT_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$DEBIAN_CHROOT_TOOLS/lib/common.sh"
 
 # debian_chroot_start NAME SUITE ARGS…: for script NAME, called with ARGS:
