@@ -87,12 +87,15 @@ class WaitTimedOut(Exception):
 class DemoPage:
     """One demo's page, open in its own headless Chromium until close()."""
 
-    def __init__(self, pages_dir, demo, model_file=None, arguments=None, network=None, model_name=TEST_MODEL):
+    def __init__(self, pages_dir, demo, model_file=None, arguments=None, network=None, precompressed=True,
+                 model_name=TEST_MODEL):
         """ARGUMENTS: Chromium's (STEADY_ARGUMENTS unless given). NETWORK:
         (bytes per second down and up, latency in ms), emulated through
-        DevTools from the first request on. MODEL_FILE is served as
-        MODEL_NAME, which the page is given in ?model=."""
-        self.server = make_server(pages_dir, extra_files={model_name: model_file} if model_file else None)
+        DevTools from the first request on. PRECOMPRESSED: whether the server
+        sends the compressed files. MODEL_FILE is served as MODEL_NAME, which
+        the page is given in ?model=."""
+        self.server = make_server(pages_dir, extra_files={model_name: model_file} if model_file else None,
+                                  precompressed=precompressed)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM

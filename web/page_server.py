@@ -51,10 +51,11 @@ def choose_file(path, accept_encoding):
 
 class PageHandler(http.server.BaseHTTPRequestHandler):
     """Serves PAGES_DIR flat (a request's last path segment names the file,
-    so nothing outside it is reached) and EXTRA_FILES, {name: path}, beside it."""
+    so nothing outside it is reached) and EXTRA_FILES, {name: path}, beside
+    it; the precompressed files only while PRECOMPRESSED."""
 
-    def __init__(self, *arguments, pages_dir, extra_files=None, **named):
-        self.pages_dir, self.extra_files = pages_dir, extra_files or {}
+    def __init__(self, *arguments, pages_dir, extra_files=None, precompressed=True, **named):
+        self.pages_dir, self.extra_files, self.precompressed = pages_dir, extra_files or {}, precompressed
         super().__init__(*arguments, **named)
 
     def _resolve(self):
@@ -71,7 +72,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         if path is None:
             self.send_error(404)
             return
-        sent, coding = choose_file(path, self.headers.get("Accept-Encoding"))
+        sent, coding = choose_file(path, self.headers.get("Accept-Encoding") if self.precompressed else None)
         try:
             with open(sent, "rb") as source:
                 body = source.read()
@@ -100,9 +101,10 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def make_server(pages_dir, port=0, extra_files=None):
+def make_server(pages_dir, port=0, extra_files=None, precompressed=True):
     """A threading server on 127.0.0.1:PORT (0: any free port), not yet serving."""
-    handler = functools.partial(PageHandler, pages_dir=pages_dir, extra_files=extra_files)
+    handler = functools.partial(PageHandler, pages_dir=pages_dir, extra_files=extra_files,
+                                precompressed=precompressed)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 
