@@ -16,7 +16,7 @@ import urllib.parse
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-    ".svg": "image/svg+xml", ".wasm": "application/wasm", ".png": "image/png",
+    ".svg": "image/svg+xml", ".ico": "image/vnd.microsoft.icon", ".wasm": "application/wasm", ".png": "image/png",
 }
 # Preferred first: brotli's files are the smaller.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))

@@ -38,12 +38,13 @@ SETTLE_S = 1.0
 # A compressed wasm is well under this share of its size.
 COMPRESSED_BELOW = 0.6
 
-FAVICON = """
+# The icon the page names, and the one asked for by name.
+FAVICONS = """
 const link = document.querySelector('link[rel~="icon"]');
-if (!link) { done({error: "the page names no icon"}); }
-else fetch(link.href).then((reply) => done({href: link.href, status: reply.status,
-                                            type: reply.headers.get("content-type")}),
-                           (error) => done({error: String(error)}));
+const hrefs = (link ? [link.href] : []).concat([new URL("/favicon.ico", location.href).href]);
+Promise.all(hrefs.map((href) => fetch(href).then((reply) => ({href: href, status: reply.status,
+                                                              type: reply.headers.get("content-type")}))))
+  .then((icons) => done({named: !!link, icons: icons}), (error) => done({error: String(error)}));
 """
 # The page's own fetch of NAME (resource timing) and a fresh one's header.
 HOW_SENT = """
@@ -111,9 +112,10 @@ def check_page_text(page):
 
 
 def check_favicon(page):
-    icon = page.evaluate_async(FAVICON)
-    check(icon.get("status") == 200 and (icon.get("type") or "").startswith("image/"),
-          f"the favicon is there: {icon}")
+    found = page.evaluate_async(FAVICONS)
+    check(found.get("named"), "the page names its icon")
+    for icon in found.get("icons", [{"error": found.get("error")}]):
+        check(icon.get("status") == 200 and (icon.get("type") or "").startswith("image/"), f"the favicon is there: {icon}")
 
 
 def check_sent_compressed(page, name):
