@@ -33,7 +33,10 @@
   // own, so that the demo's canvas keeps the context attributes SDL asks for.
   function hasWebGL() {
     try {
-      return !!(window.WebGLRenderingContext && document.createElement("canvas").getContext("webgl"));
+      var probe = window.WebGLRenderingContext && document.createElement("canvas").getContext("webgl");
+      var lose = probe && probe.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();  // the probe's context is not kept
+      return !!probe;
     } catch (error) {
       return false;
     }
