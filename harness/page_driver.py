@@ -2,35 +2,41 @@
 (tests/web/page_check.py) and the frame-rate benchmark
 (bench/web_frame_rate.py): Debian's chromium through Debian's chromedriver and
 python3-selenium, both named by path so nothing is looked for or fetched,
-the pages served by a server of our own on 127.0.0.1. Keys go in through
+the pages served on 127.0.0.1 by the browser build's own server
+(web/page_server.py), precompressed files and all. Keys go in through
 the DevTools protocol, as a real keyboard's would; the canvas is read back
 from a screenshot, as the screen shows it."""
 
 import base64
-import functools
-import http.server
 import os
+import sys
 import threading
 import time
-import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+from page_server import make_server  # noqa: E402
+
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
 CHROMEDRIVER = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
-# Software GL (SwiftShader) behind WebGL, and a window the page fits in.
-CHROMIUM_ARGUMENTS = [
-    "--headless=new", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
-    "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--window-size=800,900",
-    # Animation frames at the display's pace, never throttled as a hidden tab's.
+# Headless Chromium as a user starts it (as root it needs --no-sandbox), in
+# a window the page fits in.
+PLAIN_ARGUMENTS = ["--headless=new", "--no-sandbox", "--window-size=800,900"]
+# The tests' setting: software GL (SwiftShader) asked for by name behind
+# WebGL, and animation frames at the display's pace, never throttled as a
+# hidden tab's.
+STEADY_ARGUMENTS = PLAIN_ARGUMENTS + [
+    "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
     "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
     "--disable-backgrounding-occluded-windows",
 ]
+# A browser that gives no WebGL at all.
+NO_WEBGL_ARGUMENTS = PLAIN_ARGUMENTS + ["--disable-webgl", "--disable-3d-apis"]
 # The name under which the page fetches a model given in place of its own.
 TEST_MODEL = "test-model.3ds"
 POLL_S = 0.05
-CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"}
 
 # Keys as the DevTools protocol types them: key, code, key code, text.
 KEYS = {
@@ -74,31 +80,6 @@ class Picture:
         return zip(self.rgba[0::4], self.rgba[1::4], self.rgba[2::4])
 
 
-# Serves the pages' folder flat, and the given model as TEST_MODEL.
-class _PageHandler(http.server.BaseHTTPRequestHandler):
-    def __init__(self, *arguments, pages_dir, model_file, **named):
-        self.pages_dir, self.model_file = pages_dir, model_file
-        super().__init__(*arguments, **named)
-
-    def do_GET(self):
-        name = os.path.basename(urllib.parse.unquote(urllib.parse.urlparse(self.path).path))
-        file = self.model_file if name == TEST_MODEL and self.model_file else os.path.join(self.pages_dir, name)
-        try:
-            with open(file, "rb") as source:
-                body = source.read()
-        except OSError:
-            self.send_error(404)
-            return
-        self.send_response(200)
-        self.send_header("Content-Type", CONTENT_TYPES.get(os.path.splitext(file)[1], "application/octet-stream"))
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *arguments):
-        pass
-
-
 class WaitTimedOut(Exception):
     pass
 
@@ -106,13 +87,19 @@ class WaitTimedOut(Exception):
 class DemoPage:
     """One demo's page, open in its own headless Chromium until close()."""
 
-    def __init__(self, pages_dir, demo, model_file=None):
-        handler = functools.partial(_PageHandler, pages_dir=pages_dir, model_file=model_file)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    def __init__(self, pages_dir, demo, model_file=None, arguments=None, network=None, precompressed=True,
+                 model_name=TEST_MODEL):
+        """ARGUMENTS: Chromium's (STEADY_ARGUMENTS unless given). NETWORK:
+        (bytes per second down and up, latency in ms), emulated through
+        DevTools from the first request on. PRECOMPRESSED: whether the server
+        sends the compressed files. MODEL_FILE is served as MODEL_NAME, which
+        the page is given in ?model=."""
+        self.server = make_server(pages_dir, extra_files={model_name: model_file} if model_file else None,
+                                  precompressed=precompressed)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        for argument in CHROMIUM_ARGUMENTS:
+        for argument in STEADY_ARGUMENTS if arguments is None else arguments:
             options.add_argument(argument)
         try:
             self.driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
@@ -121,8 +108,15 @@ class DemoPage:
             raise
         self.driver.set_script_timeout(30)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_PAGE_ERRORS})
-        query = "?model=" + TEST_MODEL if model_file else ""
-        self.driver.get(f"http://127.0.0.1:{self.server.server_address[1]}/{demo}.html{query}")
+        if network:
+            throughput, latency_ms = network
+            self.driver.execute_cdp_cmd("Network.enable", {})
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": latency_ms, "downloadThroughput": throughput,
+                "uploadThroughput": throughput})
+        self.base_url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        query = "?model=" + model_name if model_file else ""
+        self.driver.get(f"{self.base_url}{demo}.html{query}")
 
     def close(self):
         try:
@@ -133,6 +127,11 @@ class DemoPage:
 
     def evaluate(self, expression):
         return self.driver.execute_script("return (" + expression + ");")
+
+    def evaluate_async(self, body, *arguments):
+        """Runs BODY, a script that ends by calling done(result), in the page."""
+        return self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];\n" + body, *arguments)
 
     def wait_for(self, expression, timeout_s):
         """Waits until EXPRESSION is true in the page; WaitTimedOut after TIMEOUT_S."""

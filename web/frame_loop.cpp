@@ -11,9 +11,14 @@ DemoFrame currentFrame = nullptr;
 std::uint32_t previousTicks = 0;
 
 void runOneFrame() {
-    // Counted for the page, which reports the frame rate.
-    EM_ASM(Module.framesRun = (Module.framesRun || 0) + 1;);
-    if (!currentFrame(previousTicks)) endDemo(0);
+    const bool more = currentFrame(previousTicks);
+    // Counted for the page, which reports the frame rate, and says the demo
+    // runs only once a frame has run.
+    EM_ASM({
+        Module.framesRun = (Module.framesRun || 0) + 1;
+        if (Module.framesRun === 1 && Module.onFirstFrame) Module.onFirstFrame();
+    });
+    if (!more) endDemo(0);
 }
 }  // namespace
 

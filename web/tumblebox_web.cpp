@@ -1,37 +1,34 @@
 // tumblebox in a web page: the native start-up, with its messages and exit
-// statuses, then the native frame once per animation frame. The page may
-// have fetched a model of its own (?model=FILE) into /override; it takes the
-// place of the packaged one, or removes it when the fetch failed.
+// statuses, then the native frame once per animation frame. A model given in
+// the page's address (?model=FILE) is imported by its own name, which the
+// page leaves in /override/model-name beside the fetched file (no file when
+// the fetch failed): the messages then name the file the user gave.
 #include "frame_loop.h"
 #include "model_import.h"
 #include "texture_loader.h"
 #include "tumblebox_frame.h"
 #include "video.h"
 
-#include <filesystem>
+#include <fstream>
 #include <string>
-#include <system_error>
 
 namespace {
 constexpr const char* kModelFile = "pinchos.3ds";
-constexpr const char* kOverrideModel = "/override/pinchos.3ds";
-constexpr const char* kOverrideMissing = "/override/missing";
+constexpr const char* kGivenModelName = "/override/model-name";
 
-void takePagesModel() {
-    std::error_code ignored;
-    if (std::filesystem::exists(kOverrideMissing, ignored)) std::filesystem::remove(kModelFile, ignored);
-    if (std::filesystem::exists(kOverrideModel, ignored)) {
-        std::filesystem::copy_file(kOverrideModel, kModelFile, std::filesystem::copy_options::overwrite_existing,
-                                   ignored);
-    }
+std::string modelToImport() {
+    std::ifstream given(kGivenModelName);
+    std::string name;
+    if (given && std::getline(given, name) && !name.empty()) return name;
+    return kModelFile;
 }
 }  // namespace
 
 int main() {
-    takePagesModel();
+    const std::string model = modelToImport();
     if (!initVideo()) return kExitNoVideo;
     initGLState();
-    scene = importModel(std::string(kModelFile));
+    scene = importModel(model);
     loadTexture(queryDiffuseTexturePath());
     runFramesInPage(runTumbleboxFrame);
 }

@@ -1,10 +1,15 @@
 """Opens one demo's page in headless Chromium (harness/page_driver.py) and
 checks it: the scene shows, a key changes the picture, frames advance,
-Escape ends the frame loop; or, given a broken model, that the page shows
-its message and status. Also prints the frame rate. Exits 0 when every check
-passes, 1 otherwise.
+Escape ends the frame loop, the page's text is the page's own (none of
+Emscripten's notes), the big files come compressed and the favicon is there;
+or, given a broken model, that the page shows its message and status; or,
+in a browser without WebGL, that the page says the demo cannot run. The
+index page is checked against the demo pages' look. Also prints the frame
+rate. Exits 0 when every check passes, 1 otherwise.
 
 Usage: page_check.py PAGES_DIR DEMO [--model FILE --expect-status N --expect-text TEXT]
+       page_check.py PAGES_DIR DEMO --no-webgl
+       page_check.py PAGES_DIR index
 """
 
 import argparse
@@ -14,7 +19,7 @@ import time
 
 # The page driver is the harness's, shared with the frame-rate benchmark.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
-from page_driver import DemoPage  # noqa: E402
+from page_driver import NO_WEBGL_ARGUMENTS, DemoPage  # noqa: E402
 
 # A colour channel's bounds for black and for the white floor.
 BLACK_BELOW = 16
@@ -25,6 +30,33 @@ START_TIMEOUT_S = 30
 END_TIMEOUT_S = 10
 FRAMES_BEFORE_CHECKS = 20
 RATE_SECONDS = 2.0
+# What Emscripten's runtime prints for developers, never to be read on a page.
+RUNTIME_NOTES = ("WARNING", "SDL_Quit called", "using emscripten")
+# The states a page settles in (web/page.js), as against loading.
+SETTLED_STATES = ("no-webgl", "running", "ended", "aborted", "failed")
+SETTLE_S = 1.0
+# A compressed wasm is well under this share of its size.
+COMPRESSED_BELOW = 0.6
+
+# The icon the page names, and the one asked for by name.
+FAVICONS = """
+const link = document.querySelector('link[rel~="icon"]');
+const hrefs = (link ? [link.href] : []).concat([new URL("/favicon.ico", location.href).href]);
+Promise.all(hrefs.map((href) => fetch(href).then((reply) => ({href: href, status: reply.status,
+                                                              type: reply.headers.get("content-type")}))))
+  .then((icons) => done({named: !!link, icons: icons}), (error) => done({error: String(error)}));
+"""
+# The page's own fetch of NAME (resource timing) and a fresh one's header.
+HOW_SENT = """
+const name = arguments[0];
+const entry = performance.getEntriesByType("resource").find((e) => e.name.endsWith("/" + name));
+fetch(name, {cache: "no-store"}).then((reply) => reply.arrayBuffer().then((bytes) => done({
+  coding: reply.headers.get("content-encoding"), bytes: bytes.byteLength,
+  encoded: entry ? entry.encodedBodySize : null, decoded: entry ? entry.decodedBodySize : null})),
+  (error) => done({error: String(error)}));
+"""
+LOOK = """({background: getComputedStyle(document.body).backgroundColor, colour: getComputedStyle(document.body).color,
+            font: getComputedStyle(document.body).fontFamily})"""
 
 failures = []
 
@@ -69,12 +101,61 @@ def column_change(a, b):
     return sum(abs(p - q) for p, q in zip(columns(a), columns(b)))
 
 
+def check_page_text(page):
+    """The page shows its own text: none of the runtime's notes, nothing
+    wider than the window."""
+    text = page.evaluate("document.body.innerText")
+    for note in RUNTIME_NOTES:
+        check(note not in text, f'the page shows no "{note}" line')
+    width = page.evaluate("({page: document.documentElement.scrollWidth, window: document.documentElement.clientWidth})")
+    check(width["page"] <= width["window"], f'no line widens the page ({width["page"]} px in {width["window"]})')
+
+
+def check_favicon(page):
+    found = page.evaluate_async(FAVICONS)
+    check(found.get("named"), "the page names its icon")
+    for icon in found.get("icons", [{"error": found.get("error")}]):
+        check(icon.get("status") == 200 and (icon.get("type") or "").startswith("image/"), f"the favicon is there: {icon}")
+
+
+def check_sent_compressed(page, name):
+    sent = page.evaluate_async(HOW_SENT, name)
+    check(sent.get("coding") in ("gzip", "br"), f'{name} comes with Content-Encoding gzip or br (got {sent.get("coding")})')
+    check(sent.get("decoded") == sent.get("bytes") and sent.get("encoded") is not None
+          and sent["encoded"] < sent["bytes"] * COMPRESSED_BELOW,
+          f'the page got {name} compressed ({sent.get("encoded")} bytes on the wire for {sent.get("decoded")})')
+
+
+def check_no_webgl(page, demo):
+    page.wait_for(" || ".join(f'document.body.dataset.state === "{state}"' for state in SETTLED_STATES), START_TIMEOUT_S)
+    time.sleep(SETTLE_S)  # a page that went on to start would show it by now
+    shown = page.evaluate('({state: document.body.dataset.state, text: document.body.innerText,'
+                          ' line: document.getElementById("status").textContent,'
+                          ' webgl: !!document.createElement("canvas").getContext("webgl")})')
+    check(not shown["webgl"], "the browser gives no WebGL (the premise)")
+    check(shown["state"] == "no-webgl", f'the page knows it cannot run (state {shown["state"]})')
+    check(f"{demo} cannot run here" in shown["line"] and "WebGL" in shown["line"],
+          f'the page says why it cannot run: "{shown["line"]}"')
+    check("is running" not in shown["text"], "the page never says the demo runs")
+
+
+def check_index(page):
+    index = page.evaluate(LOOK)
+    links = page.evaluate('Array.from(document.querySelectorAll("a")).map((a) => a.getAttribute("href"))')
+    check("tumblebox.html" in links and "spiralgrove.html" in links, f"the index links both demos ({links})")
+    check_favicon(page)
+    page.driver.get(page.base_url + "tumblebox.html")
+    demo = page.evaluate(LOOK)
+    check(index == demo, f"the index looks like the demo pages ({index} against {demo})")
+
+
 def check_start_up_failure(page, demo, status, text):
     page.wait_for('document.body.dataset.state === "ended"', START_TIMEOUT_S)
     shown = page.evaluate('({status: document.body.dataset.exitStatus, output: document.getElementById("output").textContent,'
                           ' line: document.getElementById("status").textContent})')
     check(shown["status"] == status, f'{demo} ends with status {status} (got {shown["status"]}): "{shown["line"]}"')
     check(text is None or text in shown["output"], f'the page shows the message "{text}" (shows "{shown["output"].strip()}")')
+    check_page_text(page)
 
 
 def check_tumblebox_scene(page, first):
@@ -118,6 +199,9 @@ def check_running_page(page, demo):
         check_tumblebox_scene(page, first)
     else:
         check_spiralgrove_scene(page, first)
+    check_page_text(page)
+    check_favicon(page)
+    check_sent_compressed(page, f"{demo}.wasm")
     check(page.state() == "running", "the demo still runs before Escape")
     page.press("Escape")
     try:
@@ -135,14 +219,20 @@ def check_running_page(page, demo):
 def main():
     parser = argparse.ArgumentParser(description="Checks one demo's page in headless Chromium.")
     parser.add_argument("pages_dir")
-    parser.add_argument("demo", choices=["tumblebox", "spiralgrove"])
+    parser.add_argument("demo", choices=["tumblebox", "spiralgrove", "index"])
     parser.add_argument("--model", help="served in place of the page's own model")
     parser.add_argument("--expect-status", help="the page is to end at start-up with this status")
     parser.add_argument("--expect-text", help="and show this in its output")
+    parser.add_argument("--no-webgl", action="store_true", help="in a browser that gives no WebGL")
     options = parser.parse_args()
-    page = DemoPage(options.pages_dir, options.demo, options.model)
+    page = DemoPage(options.pages_dir, options.demo, options.model,
+                    arguments=NO_WEBGL_ARGUMENTS if options.no_webgl else None)
     try:
-        if options.expect_status is not None:
+        if options.demo == "index":
+            check_index(page)
+        elif options.no_webgl:
+            check_no_webgl(page, options.demo)
+        elif options.expect_status is not None:
             check_start_up_failure(page, options.demo, options.expect_status, options.expect_text)
         else:
             check_running_page(page, options.demo)
