@@ -53,6 +53,19 @@ bool limit(int resource, unsigned long long value) {
     return setrlimit(resource, &bound) == 0;
 }
 
+// The child's standard streams on /dev/null: what a library or the C
+// library prints as it fails there (a heap found corrupted) is not the
+// program's to show. False when that cannot be done.
+bool silenced() {
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) return false;
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (dup2(nothing, stream) < 0) return false;
+    }
+    close(nothing);
+    return true;
+}
+
 // Runs in the child; never returns.
 [[noreturn]] void runChild(const ChildDecoder& decoder, const ChildLimits& limits, unsigned long long inherited,
                            pid_t parent, int answer) {
@@ -60,7 +73,7 @@ bool limit(int resource, unsigned long long value) {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(kExitNoLimits);
     const bool limited = limit(RLIMIT_AS, inherited + limits.memoryBytes) && limit(RLIMIT_CPU, limits.seconds) &&
                          limit(RLIMIT_CORE, 0);
-    if (!limited) _exit(kExitNoLimits);
+    if (!limited || !silenced()) _exit(kExitNoLimits);
     _exit(decoder(answer));
 }
 
