@@ -4,6 +4,9 @@
 // glibc keeps usable across fork (malloc and its own locks are reset in the
 // child), touches nothing those threads own, and never returns into the
 // program: it ends with _exit, so no exit handler (SDL_Quit) runs there.
+// Before the decoder runs, the program's signal handlers are reset and every
+// descriptor but the answer's is closed, so that not even a crash there can
+// reach the program's X connection.
 #include "child_decode.h"
 
 #include "bgr_image.h"
@@ -13,10 +16,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -66,11 +71,37 @@ bool silenced() {
     return true;
 }
 
+// Every signal back to its default action, and none blocked: a handler of
+// the program's (SDL's parachute shuts SDL down on SIGSEGV, and with it
+// the X connection the child shares) must not run in the child, which is
+// to die of its own faults.
+void defaultSignals() {
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);  // SIGKILL and SIGSTOP refuse, harmlessly
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Closes every descriptor the child inherited but its answer's, the X
+// connection's among them; returns the answer's, moved above the standard
+// streams. -1 when that cannot be done.
+int onlyTheAnswerOpen(int answer) {
+    constexpr int kFirstAfterStreams = STDERR_FILENO + 1;
+    const int kept = fcntl(answer, F_DUPFD_CLOEXEC, kFirstAfterStreams);
+    if (kept < 0) return -1;
+    if (kept > kFirstAfterStreams && syscall(SYS_close_range, kFirstAfterStreams, kept - 1, 0) != 0) return -1;
+    if (syscall(SYS_close_range, kept + 1, ~0u, 0) != 0) return -1;
+    return kept;
+}
+
 // Runs in the child; never returns.
 [[noreturn]] void runChild(const ChildDecoder& decoder, const ChildLimits& limits, unsigned long long inherited,
                            pid_t parent, int answer) {
+    defaultSignals();
     // Ends with the program, should the program end first.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(kExitNoLimits);
+    answer = onlyTheAnswerOpen(answer);
+    if (answer < 0) _exit(kExitNoLimits);
     const bool limited = limit(RLIMIT_AS, inherited + limits.memoryBytes) && limit(RLIMIT_CPU, limits.seconds) &&
                          limit(RLIMIT_CORE, 0);
     if (!limited || !silenced()) _exit(kExitNoLimits);

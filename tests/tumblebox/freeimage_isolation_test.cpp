@@ -7,6 +7,7 @@
 #include "texture_loader.h"
 
 #include "fixture_files.h"
+#include "freeimage_faults.h"
 #include "image_decoder.h"
 #include "image_fixtures.h"
 #include "recorder.h"
@@ -19,41 +20,7 @@
 
 namespace {
 using namespace image_fixtures;
-
-Bytes fromHex(const std::string& hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-void put16(Bytes& bytes, std::size_t at, unsigned value) {
-    bytes[at] = static_cast<unsigned char>(value);
-    bytes[at + 1] = static_cast<unsigned char>(value >> 8);
-}
-void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (unsigned i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-// A 4 x 4 icon whose bitmap header gives 255 bits a pixel: FreeImage 3.18's
-// ICO reader writes past its block and glibc aborts on the corrupted heap.
-Bytes iconOf255BitsAPixel() {
-    constexpr std::size_t kFileBytes = 100, kDirectoryBytes = 6 + 16, kInfoBytes = 40;
-    Bytes bytes(kFileBytes, 0);
-    put16(bytes, 2, 1);  // an icon
-    put16(bytes, 4, 1);  // one image
-    bytes[6] = 4;        // 4 x 4
-    bytes[7] = 4;
-    put16(bytes, 10, 1);  // planes
-    put16(bytes, 12, 8);  // bits a pixel, as the directory says
-    put32(bytes, 14, kFileBytes - kDirectoryBytes);
-    put32(bytes, 18, kDirectoryBytes);
-    put32(bytes, 22, kInfoBytes);
-    put32(bytes, 26, 4);
-    put32(bytes, 30, 8);  // twice the height: the image and its mask
-    put16(bytes, 34, 1);
-    put16(bytes, 36, 255);  // bits a pixel, as the bitmap header says
-    return bytes;
-}
+using namespace freeimage_faults;
 
 std::string file(const FixtureDir& dir, const std::string& name, const Bytes& bytes) {
     EXPECT_TRUE(writeBytes(dir.file(name), bytes)) << name;
@@ -70,20 +37,11 @@ TEST(FreeImageIsolationDeath, FilesThatCrashOrHangFreeImageEndWithTwo) {
         std::string path;
     };
     const Case cases[] = {
-        // FreeImage: "double free detected in tcache 2". Ours: a bad row filter.
-        {"a 5 x 3 1-bit grey PNG found by fuzzing",
-         file(dir, "double-free.png",
-              fromHex("89504e470d0a1a0a0000000d4948445200000005000000030100000000734df8550000000e4944415408996350602860"
-                      "e80000027e011989878f5e0000000049450e44ae426082"))},
-        {"an ICO of 255 bits a pixel", file(dir, "heap.ico", iconOf255BitsAPixel())},
-        // 4 x 4278190084 pixels: FreeImage reads through a null row.
-        {"a Sun raster far over the pixel limit",
-         file(dir, "segv.ras",
-              fromHex("59a66a9500000004ff000004000000180000003000000001000000000000000000000000000000000000000000"))},
-        // 4 x 16711684 pixels, within the limit, in a file of 26 bytes:
-        // FreeImage takes minutes over it; the child's time limit ends it.
-        {"a Sun raster of 26 bytes declaring 67 million pixels",
-         file(dir, "slow.ras", fromHex("59a66a950000000400ff00040000001800000030000000010000"))},
+        {"a 5 x 3 1-bit grey PNG found by fuzzing", file(dir, "double-free.png", doubleFreePng())},
+        {"an ICO of 255 bits a pixel", file(dir, "heap.ico", heapCorruptingIcon())},
+        {"a Sun raster far over the pixel limit", file(dir, "segv.ras", crashingSunRaster())},
+        // Within the limit; the child's time limit ends it.
+        {"a Sun raster of 26 bytes declaring 67 million pixels", file(dir, "slow.ras", slowSunRaster())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
