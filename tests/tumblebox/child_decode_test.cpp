@@ -6,12 +6,14 @@
 
 #include "bgr_image.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -127,5 +129,35 @@ TEST(ChildDecode, ChildGoneWrongIsAFailedLoad) {
         EXPECT_EQ(decodeInChild(c.child, kLimits), nullptr);
         EXPECT_TRUE(noChildLeft()) << "a child left behind";
     }
+}
+// The child shares the program's descriptors (its X connection) and would
+// run its signal handlers (SDL's parachute, which shuts SDL down on
+// SIGSEGV): neither may be there once the decoder runs.
+char handlerMark[64];  // the file the handler below makes, to show it ran
+void programsHandler(int) {
+    close(open(handlerMark, O_WRONLY | O_CREAT, 0600));
+    _exit(0);
+}
+
+TEST(ChildDecode, ChildHoldsNoDescriptorAndRunsNoHandlerOfTheProgram) {
+    std::snprintf(handlerMark, sizeof handlerMark, "/tmp/child-decode-handler-%d", static_cast<int>(getpid()));
+    unlink(handlerMark);
+    int program[2];
+    ASSERT_EQ(pipe2(program, O_NONBLOCK), 0);
+    struct sigaction handler {}, previous {};
+    handler.sa_handler = programsHandler;
+    ASSERT_EQ(sigaction(SIGSEGV, &handler, &previous), 0);
+
+    EXPECT_EQ(decodeInChild([](int) { return raise(SIGSEGV); }, kLimits), nullptr);
+    EXPECT_EQ(decodeInChild([&](int) { return write(program[1], "d", 1) == 1 ? 0 : 1; }, kLimits), nullptr);
+
+    sigaction(SIGSEGV, &previous, nullptr);
+    EXPECT_NE(access(handlerMark, F_OK), 0) << "the program's handler ran in the child";
+    unlink(handlerMark);
+    char got = 0;
+    EXPECT_EQ(read(program[0], &got, 1), -1) << "the child wrote to the program's descriptor";
+    close(program[0]);
+    close(program[1]);
+    EXPECT_TRUE(noChildLeft());
 }
 }  // namespace
