@@ -89,8 +89,14 @@ int onlyTheAnswerOpen(int answer) {
     constexpr int kFirstAfterStreams = STDERR_FILENO + 1;
     const int kept = fcntl(answer, F_DUPFD_CLOEXEC, kFirstAfterStreams);
     if (kept < 0) return -1;
-    if (kept > kFirstAfterStreams && syscall(SYS_close_range, kFirstAfterStreams, kept - 1, 0) != 0) return -1;
-    if (syscall(SYS_close_range, kept + 1, ~0u, 0) != 0) return -1;
+    const bool belowClosed = kept == kFirstAfterStreams || syscall(SYS_close_range, kFirstAfterStreams, kept - 1, 0) == 0;
+    if (belowClosed && syscall(SYS_close_range, kept + 1, ~0u, 0) == 0) return kept;
+    // Kernels before 5.9 have no close_range: one by one, up to the limit.
+    const long most = sysconf(_SC_OPEN_MAX);
+    if (most <= 0) return -1;
+    for (int fd = kFirstAfterStreams; fd < most; ++fd) {
+        if (fd != kept) close(fd);
+    }
     return kept;
 }
 
