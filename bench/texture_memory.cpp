@@ -1,5 +1,5 @@
 // Peak memory of tumblebox reading large textures, in each build of it the
-// tree has: an 8192 x 8192 picture (the pixel limit), a file of 1 GiB - 1
+// tree has: an 8192 x 8192 picture (the pixel limit) as a PNG and as a BMP, a file of 1 GiB - 1
 // holding a 16 x 16 picture, a GIF whose header declares 65535 x 65535, and
 // a PPM and an XPM (formats only FreeImage reads) declaring 30000 x 30000
 // and 41474 x 21474. Each run
@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,26 @@ struct Texture {
 };
 
 bool largestPicture(const std::string& path) { return writeBlackPng(path, kLargestSide, kLargestSide); }
+
+// An uncompressed 24-bit BMP of the pixel limit: 192 MiB of rows, all black.
+bool largestBmp(const std::string& path) {
+    constexpr std::uint32_t kHeaderBytes = 54, kRowBytes = kLargestSide * 3;
+    Bytes header(kHeaderBytes, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (unsigned i = 0; i < 4; ++i) header[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, kHeaderBytes + kRowBytes * kLargestSide);
+    put32(10, kHeaderBytes);
+    put32(14, 40);
+    put32(18, kLargestSide);
+    put32(22, kLargestSide);
+    header[26] = 1;   // planes
+    header[28] = 24;  // bits a pixel
+    if (!writeBytes(path, header)) return false;
+    return truncate(path.c_str(), static_cast<off_t>(kHeaderBytes) + off_t{kRowBytes} * kLargestSide) == 0;
+}
 
 // A 16 x 16 PNG followed by zeros to 1 GiB - 1; sparse, so it takes no disk.
 bool smallPictureInAGiB(const std::string& path) {
@@ -151,6 +172,7 @@ int main() {
 #endif
     const Texture textures[] = {
         {"8192 x 8192 PNG (1-bit grey, black)", largestPicture},
+        {"8192 x 8192 BMP (24-bit, black, a 192 MiB file)", largestBmp},
         {"1 GiB - 1 file: a 16 x 16 PNG and zeros", smallPictureInAGiB},
         {"GIF declaring 65535 x 65535, 34 bytes", hugeGif},
         {"PPM declaring 30000 x 30000, header alone", hugePpm},
