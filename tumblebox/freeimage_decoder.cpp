@@ -40,7 +40,7 @@ private:
 // The child's limits: as long as a large picture takes to decode many times
 // over, and room for the largest picture at 8 bytes a pixel (FreeImage's
 // 32-bit bitmap and its 24-bit copy) and the plugins' own work.
-constexpr unsigned kChildSeconds = 20;
+constexpr unsigned kChildSeconds = 10;
 constexpr unsigned long long kChildBytesPerPixel = 8;
 constexpr unsigned long long kChildWorkingBytes = 64ull << 20;
 constexpr ChildLimits kChildLimits = {kChildSeconds, kMostTexturePixels * kChildBytesPerPixel + kChildWorkingBytes,
