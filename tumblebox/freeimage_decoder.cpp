@@ -1,9 +1,18 @@
-// The image decoder on FreeImage: its format detection, its plugins and its
-// conversions to 24-bit blue-green-red, reading the file's bytes from memory.
+// The image decoder on FreeImage: its format detection, and, for the formats
+// our readers do not read, its plugins and its conversions to 24-bit
+// blue-green-red, run in a child process on the file's bytes in memory.
+// FreeImage 3.18 corrupts its heap on damaged PNG, JPEG, ICO and TGA files
+// (the texture fuzzing and public test images found several), so PNG, JPEG,
+// GIF, BMP and TGA go to our readers, and whatever FreeImage does wrong on
+// the others ends in the child, as a load that failed.
+#include "child_decode.h"
 #include "format_readers.h"
 #include "image_decoder.h"
+#include "texture_loader.h"
 
 #include <FreeImage.h>
+
+#include <cstdint>
 
 namespace {
 // The upload reads three bytes a pixel, blue first, from rows padded to four
@@ -28,25 +37,42 @@ private:
     FIMEMORY* stream_;
 };
 
-class FreeImageBitmap : public DecodedImage {
-public:
-    explicit FreeImageBitmap(FIBITMAP* bitmap) : bitmap_(bitmap) {}
-    ~FreeImageBitmap() override { FreeImage_Unload(bitmap_); }
-    FreeImageBitmap(const FreeImageBitmap&) = delete;
-    FreeImageBitmap& operator=(const FreeImageBitmap&) = delete;
+// The child's limits: as long as a large picture takes to decode many times
+// over, and room for the largest picture at 8 bytes a pixel (FreeImage's
+// 32-bit bitmap and its 24-bit copy) and the plugins' own work.
+constexpr unsigned kChildSeconds = 10;
+constexpr unsigned long long kChildBytesPerPixel = 8;
+constexpr unsigned long long kChildWorkingBytes = 64ull << 20;
+constexpr ChildLimits kChildLimits = {kChildSeconds, kMostTexturePixels * kChildBytesPerPixel + kChildWorkingBytes,
+                                      kMostTexturePixels};
 
-    unsigned width() const override { return FreeImage_GetWidth(bitmap_); }
-    unsigned height() const override { return FreeImage_GetHeight(bitmap_); }
-    const unsigned char* pixels() const override { return FreeImage_GetBits(bitmap_); }
-    FIBITMAP* bitmap() const { return bitmap_; }
+// The child's exit status when FreeImage cannot load the file or the
+// answer cannot be written.
+constexpr int kChildExitFailed = 1;
+
+// Unloads the bitmap when it goes.
+class Bitmap {
+public:
+    explicit Bitmap(FIBITMAP* bitmap) : bitmap_(bitmap) {}
+    ~Bitmap() {
+        if (bitmap_ != nullptr) FreeImage_Unload(bitmap_);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    FIBITMAP* get() const { return bitmap_; }
 
 private:
     FIBITMAP* bitmap_;
 };
 
-std::unique_ptr<DecodedImage> wrap(FIBITMAP* bitmap) {
-    if (bitmap == nullptr) return nullptr;
-    return std::make_unique<FreeImageBitmap>(bitmap);
+bool tooManyPixels(unsigned width, unsigned height) {
+    return static_cast<unsigned long long>(width) * height > kMostTexturePixels;
+}
+
+bool sendSize(int answer, unsigned width, unsigned height) {
+    const std::uint32_t size[2] = {width, height};
+    return writeToParent(answer, size, sizeof size);
 }
 
 // `step`, a bitmap made on the way, converted to 24 bits and unloaded; null
@@ -78,10 +104,54 @@ FIBITMAP* to24Bits(FIBITMAP* bitmap) {
     }
 }
 
-// FreeImage 3.18's TGA plugin crashes on crafted headers (the texture
-// fuzzing found several), so TGA files are decoded by our reader instead,
-// which gives the same bytes for every TGA both read.
-bool decodedByOurTgaReader(ImageFormat format) { return static_cast<FREE_IMAGE_FORMAT>(format) == FIF_TARGA; }
+// The reader of ours for the formats both read, or null.
+const FormatReader* ourReaderOf(ImageFormat format) {
+    switch (static_cast<FREE_IMAGE_FORMAT>(format)) {
+    case FIF_PNG:
+        return &kPngReader;
+    case FIF_JPEG:
+        return &kJpegReader;
+    case FIF_GIF:
+        return &kGifReader;
+    case FIF_BMP:
+        return &kBmpReader;
+    case FIF_TARGA:
+        return &kTgaReader;
+    default:
+        return nullptr;
+    }
+}
+
+// The child's side: the size the header gives, where the plugin can tell it
+// without the pixels, refused before a pixel is decoded; then the load, the
+// 24-bit conversion and the rows.
+int decodeWithFreeImage(FREE_IMAGE_FORMAT format, const FileBytes& bytes, int answer) {
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        const MemoryStream memory(bytes);
+        const Bitmap header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
+        if (header.get() != nullptr && tooManyPixels(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()))) {
+            return sendSize(answer, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())) ? 0
+                                                                                                          : kChildExitFailed;
+        }
+    }
+    const MemoryStream memory(bytes);
+    const Bitmap loaded(FreeImage_LoadFromMemory(format, memory.get(), 0));
+    if (loaded.get() == nullptr) return kChildExitFailed;
+    const unsigned width = FreeImage_GetWidth(loaded.get()), height = FreeImage_GetHeight(loaded.get());
+    if (tooManyPixels(width, height)) return sendSize(answer, width, height) ? 0 : kChildExitFailed;
+    const bool upload = FreeImage_GetImageType(loaded.get()) == FIT_BITMAP &&
+                        FreeImage_GetBPP(loaded.get()) == kUploadBitsPerPixel;
+    const Bitmap converted(upload ? nullptr : to24Bits(loaded.get()));
+    FIBITMAP* const rows = upload ? loaded.get() : converted.get();
+    // No 24-bit form, or no pixels: an empty picture.
+    if (rows == nullptr || FreeImage_GetBits(rows) == nullptr) return sendSize(answer, 0, 0) ? 0 : kChildExitFailed;
+    if (!sendSize(answer, width, height)) return kChildExitFailed;
+    const std::size_t rowBytes = BgrImage::rowBytes(width);
+    for (unsigned y = 0; y < height; ++y) {
+        if (!writeToParent(answer, FreeImage_GetScanLine(rows, static_cast<int>(y)), rowBytes)) return kChildExitFailed;
+    }
+    return 0;
+}
 
 class FreeImageDecoder : public ImageDecoder {
 public:
@@ -97,43 +167,28 @@ public:
 
     // FreeImage 3.18's MNG and JNG reader never returns from a file that ends
     // early (one of eight bytes, the signature alone, is enough), so those
-    // formats are not read at all: the program must not hang at start-up.
+    // formats are not read at all rather than left to the child's time limit.
     bool canRead(ImageFormat format) const override {
         const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
         return fif != FIF_MNG && fif != FIF_JNG && FreeImage_FIFSupportsReading(fif);
     }
 
-    // Only the plugins that can load a header alone are asked; the others
-    // are measured once loaded.
+    // FreeImage's formats are measured in the child, which answers with the
+    // size alone when it is over the limit.
     bool headerSize(ImageFormat format, const FileBytes& bytes, ImageSize& size) const override {
-        if (decodedByOurTgaReader(format)) return kTgaReader.headerSize(bytes, size);
-        const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-        if (bytes.empty() || !FreeImage_FIFSupportsNoPixels(fif)) return false;
-        const MemoryStream memory(bytes);
-        FIBITMAP* header = FreeImage_LoadFromMemory(fif, memory.get(), FIF_LOAD_NOPIXELS);
-        if (header == nullptr) return false;
-        size = {FreeImage_GetWidth(header), FreeImage_GetHeight(header)};
-        FreeImage_Unload(header);
-        return true;
+        const FormatReader* ours = ourReaderOf(format);
+        return ours != nullptr && ours->headerSize(bytes, size);
     }
 
     std::unique_ptr<DecodedImage> load(ImageFormat format, const FileBytes& bytes) const override {
         if (bytes.empty()) return nullptr;
-        if (decodedByOurTgaReader(format)) return kTgaReader.decode(bytes);
-        const MemoryStream memory(bytes);
-        return wrap(FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format), memory.get(), 0));
+        if (const FormatReader* ours = ourReaderOf(format)) return ours->decode(bytes);
+        const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+        return decodeInChild([&](int answer) { return decodeWithFreeImage(fif, bytes, answer); }, kChildLimits);
     }
 
-    std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const override {
-        // Our TGA reader decodes into the upload layout already.
-        const auto* loaded = dynamic_cast<const FreeImageBitmap*>(image.get());
-        if (loaded == nullptr) return image;
-        FIBITMAP* bitmap = loaded->bitmap();
-        if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == kUploadBitsPerPixel) {
-            return image;
-        }
-        return wrap(to24Bits(bitmap));
-    }
+    // Both our readers and the child answer in the upload layout.
+    std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const override { return image; }
 };
 }  // namespace
 

@@ -143,7 +143,7 @@ float requireFitsInPen(float extent, const std::string& path) {
     if (!fitsInPen(extent)) {
         std::fprintf(stderr,
                      "El modelo \"%s\" es demasiado grande para el corral: se extiende %s unidades desde su "
-                     "centro y no puede pasar de %s\n",
+                     "origen y no puede pasar de %s\n",
                      path.c_str(), extentText(extent).c_str(), extentText(kPenHalfWidth).c_str());
         std::exit(kExitModelTooLarge);
     }

@@ -30,22 +30,26 @@ TextureFileState stateOf(const struct stat& status) {
     return TextureFileState::kRead;
 }
 
-// Reads to the end. The file may have grown since its size was taken, so
-// the limit is held to here too; a read error leaves it absent.
+// Reads the `expectedBytes` that fstat gave into a buffer of exactly that
+// size, so that the file is held once and never copied. A file that shrank
+// meanwhile is what was read of it; one that grew is being written, and is
+// not read at all (absent) rather than held twice while its buffer grows.
+// A read error leaves it absent too.
 TextureFileState readAll(int fd, std::size_t expectedBytes, FileBytes& bytes) {
-    constexpr std::size_t kChunkBytes = 1 << 16;
-    bytes.reserve(expectedBytes);
+    bytes.resize(expectedBytes);
     std::size_t filled = 0;
     for (;;) {
-        if (bytes.size() < filled + kChunkBytes) bytes.resize(filled + kChunkBytes);
-        const ssize_t got = read(fd, bytes.data() + filled, kChunkBytes);
+        unsigned char probe = 0;  // past the expected end: one byte shows the file grew
+        unsigned char* into = filled < expectedBytes ? bytes.data() + filled : &probe;
+        const std::size_t wanted = filled < expectedBytes ? expectedBytes - filled : 1;
+        const ssize_t got = read(fd, into, wanted);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return TextureFileState::kAbsent;
         if (got == 0) break;
+        if (into == &probe) return TextureFileState::kAbsent;
         filled += static_cast<std::size_t>(got);
-        if (filled > kLargestTextureFileBytes) return TextureFileState::kTooLarge;
     }
-    bytes.resize(filled);
+    bytes.resize(filled);  // never grows here, so nothing is copied
     return TextureFileState::kRead;
 }
 }  // namespace

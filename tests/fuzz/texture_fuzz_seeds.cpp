@@ -1,6 +1,7 @@
 // texture_fuzz_seeds DIR: writes the texture fuzzer's seeds into DIR: small
 // images of every kind the decoders read, each behind the byte that names it
-// by its own extension and picks our decoder (and, after it, FreeImage's).
+// by its own extension and picks our decoder (and, after it, FreeImage's),
+// and a few that only FreeImage reads, in its child process.
 #include "image_fixtures.h"
 
 #include <algorithm>
@@ -28,6 +29,23 @@ const Rows kPicture = {{{200, 30, 90}, {17, 140, 250}, {90, 90, 1}, {0, 0, 0}, {
 Bytes readBack(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A portable pixmap ("P6") or graymap of the red channel ("P5"), rows
+// from the top.
+Bytes portableMap(const std::string& magic, const Rows& rows) {
+    const std::string header = magic + "\n" + std::to_string(widthOf(rows)) + " " + std::to_string(heightOf(rows)) + "\n255\n";
+    Bytes bytes(header.begin(), header.end());
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        for (const Rgb& p : *row) {
+            if (magic == "P5") {
+                bytes.push_back(p.red);
+            } else {
+                bytes.insert(bytes.end(), {p.red, p.green, p.blue});
+            }
+        }
+    }
+    return bytes;
 }
 
 bool writeSeed(const fs::path& dir, const std::string& name, unsigned char selector, const Bytes& file) {
@@ -73,6 +91,8 @@ int main(int argc, char** argv) {
                                                     {"rgba32.tga", {32, false, false}}, {"rle.tga", {24, true, true}},
                                                     {"rgb16.tga", {16, true, false}}};
     for (const auto& [name, kind] : tgas) ok = ok && writeSeed(dir, name, kTga, tgaBytes(kPicture, kind));
+    ok = ok && writeSeed(dir, "rgb.ppm", kPng, portableMap("P6", kPicture));
+    ok = ok && writeSeed(dir, "grey.pgm", kPng, portableMap("P5", kPicture));
     fs::remove(scratch);
     if (!ok) {
         std::fprintf(stderr, "texture_fuzz_seeds: cannot write the seeds into %s\n", dir.c_str());

@@ -1,7 +1,9 @@
 // The fuzz target of tumblebox's texture path: a texture file's bytes
 // decoded as the loader decodes them, and uploaded to the GL double. The
 // first byte picks the file name the content falls back on, and, in a build
-// with FreeImage, which decoder reads it; the rest is the file.
+// with FreeImage, which decoder reads it: the program's (FreeImage's, with
+// our readers for the formats we read and FreeImage's child process for the
+// rest) or tumblebox-own-decoder's; the rest is the file.
 #include "image_decoder.h"
 #include "recorder.h"
 #include "texture_loader.h"
@@ -18,11 +20,11 @@ constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 const ImageDecoder& decoderOf(std::uint8_t selector) {
 #ifdef DEMOS_HAVE_FREEIMAGE
-    if (selector / kNameCount % 2 == 1) return freeImageDecoder();
+    if (selector / kNameCount % 2 == 0) return libraryDecoder();
 #else
     (void)selector;
 #endif
-    return libraryDecoder();
+    return programDecoder();
 }
 }  // namespace
 

@@ -111,7 +111,7 @@ TEST_F(PenRoomDeath, ExtentAboveHalfThePenSaysHowFarAndExitsWithSix) {
         SCOPED_TRACE(c.text);
         const std::string expected = std::string("El modelo \"pinchos.3ds\" es demasiado grande para el corral: "
                                                  "se extiende ") +
-                                     c.text + " unidades desde su centro y no puede pasar de 7\n";
+                                     c.text + " unidades desde su origen y no puede pasar de 7\n";
         EXPECT_EXIT(requireFitsInPen(c.extent, "pinchos.3ds"), testing::ExitedWithCode(kExitModelTooLarge),
                     testing::Matcher<const std::string&>(expected));
     }
@@ -210,7 +210,7 @@ TEST_F(ImportModel, RefusesAModelTooLargeForThePen) {
     EXPECT_EXIT(importModel(path), testing::ExitedWithCode(kExitModelTooLarge),
                 testing::Matcher<const std::string&>(
                     "El modelo \"" + path +
-                    "\" es demasiado grande para el corral: se extiende 50 unidades desde su centro y no puede "
+                    "\" es demasiado grande para el corral: se extiende 50 unidades desde su origen y no puede "
                     "pasar de 7\n"));
 }
 

@@ -8,8 +8,10 @@
 #include "xvfb_run_job.h"
 #include "xvfb_server.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -275,6 +277,159 @@ INSTANTIATE_TEST_SUITE_P(Servers, LostDisplay,
                          [](const testing::TestParamInfo<LostDisplayCase>& info) {
                              return name(info.param.program) + (info.param.serverSignal == SIGKILL ? "Killed" : "Ended");
                          });
+
+// A display that relays its one client to a real server, and can then
+// stop reading from the client while the connection stays open: the
+// client's next write fails with EPIPE while its reads see no end, which
+// is how a write, not a read, first meets a connection broken under it.
+class RelayDisplay {
+public:
+    explicit RelayDisplay(const std::string& serverDisplay) : serverPath_(socketPath(serverDisplay.substr(1))) {
+        for (int number = kFirstNumber; number < kFirstNumber + kNumbersToTry && display_.empty(); ++number) {
+            if (listenOn(number)) display_ = ":" + std::to_string(number);
+        }
+    }
+    ~RelayDisplay() {
+        for (int fd : {listener_, client_, server_}) {
+            if (fd >= 0) close(fd);
+        }
+        if (display_.empty()) return;
+        std::remove(socketPath(display_.substr(1)).c_str());
+        std::remove(lockPath(display_.substr(1)).c_str());
+    }
+    RelayDisplay(const RelayDisplay&) = delete;
+    RelayDisplay& operator=(const RelayDisplay&) = delete;
+
+    const std::string& display() const { return display_; }
+
+    // Relays both ways until `until` becomes readable; false when the
+    // client or the server went away first.
+    bool relayUntil(int until) {
+        for (;;) {
+            std::vector<pollfd> fds = {{until, POLLIN, 0}, {listener_, POLLIN, 0}};
+            if (client_ >= 0) fds.push_back({client_, POLLIN, 0});
+            if (server_ >= 0) fds.push_back({server_, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), kRelayTimeoutMs) <= 0) return false;
+            if (fds[0].revents != 0) return true;
+            if (fds[1].revents != 0 && !accept()) return false;
+            for (std::size_t i = 2; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                const int from = fds[i].fd, to = from == client_ ? server_ : client_;
+                char bytes[4096];
+                const ssize_t got = read(from, bytes, sizeof bytes);
+                if (got <= 0 || write(to, bytes, static_cast<std::size_t>(got)) != got) return false;
+            }
+        }
+    }
+
+    // From now on the client's writes fail; its reads wait.
+    void stopReadingTheClient() { shutdown(client_, SHUT_RD); }
+
+private:
+    static constexpr int kFirstNumber = 4200;
+    static constexpr int kNumbersToTry = 100;
+    static constexpr int kRelayTimeoutMs = 10000;
+
+    static std::string lockPath(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
+    static std::string socketPath(const std::string& number) { return "/tmp/.X11-unix/X" + number; }
+
+    static sockaddr_un addressOf(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        return address;
+    }
+
+    bool listenOn(int number) {
+        const std::string name = std::to_string(number);
+        const int lock = open(lockPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (lock < 0) return false;
+        char pid[16];
+        const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+        const bool written = write(lock, pid, length) == length;
+        close(lock);
+        const sockaddr_un address = addressOf(socketPath(name));
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (written && listener_ >= 0 && bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            listen(listener_, 1) == 0) {
+            return true;
+        }
+        if (listener_ >= 0) close(listener_);
+        listener_ = -1;
+        std::remove(lockPath(name).c_str());
+        return false;
+    }
+
+    bool accept() {
+        if (client_ >= 0) return false;  // one client only
+        client_ = ::accept(listener_, nullptr, nullptr);
+        const sockaddr_un address = addressOf(serverPath_);
+        server_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        return client_ >= 0 && server_ >= 0 &&
+               connect(server_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+
+    std::string serverPath_;
+    std::string display_;
+    int listener_ = -1;
+    int client_ = -1;
+    int server_ = -1;
+};
+
+// Whether a program meets the broken connection first by reading or by
+// writing depends on timing, and only a write raises SIGPIPE. Here a client
+// of our own holds Xlib's connection with the programs' handler installed,
+// and its first request after the connection broke is a write: it must end
+// with the line and its status, not by SIGPIPE.
+TEST_F(DisplayFaults, WriteToTheBrokenConnectionEndsWithTheLineNotBySignal) {
+    using OpenDisplay = void* (*)(const char*);
+    using Request = int (*)(void*);
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << server.failure();
+    RelayDisplay relay(server.display());
+    ASSERT_FALSE(relay.display().empty()) << "no free display number to relay on";
+    PrivateDir dir("lost-display-write");
+    const fs::path errors = dir.path() / "stderr";
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+
+    const pid_t client = fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        constexpr int kNoXlib = 90, kNoConnection = 91, kWriteSurvived = 92;
+        const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errorFile < 0 || dup2(errorFile, STDERR_FILENO) < 0) _exit(kNoXlib);
+        void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        const auto openDisplay = xlib ? reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay")) : nullptr;
+        const auto noOp = xlib ? reinterpret_cast<Request>(dlsym(xlib, "XNoOp")) : nullptr;
+        const auto flush = xlib ? reinterpret_cast<Request>(dlsym(xlib, "XFlush")) : nullptr;
+        if (openDisplay == nullptr || noOp == nullptr || flush == nullptr) _exit(kNoXlib);
+        void* display = openDisplay(relay.display().c_str());
+        if (display == nullptr) _exit(kNoConnection);
+        endOnLostDisplay();
+        char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(kNoConnection);
+        noOp(display);
+        flush(display);  // the write that finds the connection broken
+        _exit(kWriteSurvived);
+    }
+    close(ready[1]);
+    close(go[0]);
+    const bool connected = relay.relayUntil(ready[0]);
+    relay.stopReadingTheClient();
+    const char byte = 'g';
+    EXPECT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(client, &status, 0), client);
+    close(ready[0]);
+    close(go[1]);
+
+    ASSERT_TRUE(connected) << "the client could not connect, status " << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kExitLostDisplay);
+    EXPECT_EQ(readFile(errors), "Se ha perdido la conexión con el display \"" + relay.display() + "\"\n");
+}
 
 // --- SIGINT and SIGTERM ----------------------------------------------------
 

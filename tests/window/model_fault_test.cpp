@@ -99,7 +99,7 @@ TEST_F(TumbleboxModelFault, ModelReachingFiftyUnitsIsRefusedWithItsSize) {
     DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM, dir.path().string());
     expectEndedWith(demo, kExitModelTooLarge);
     EXPECT_EQ(demo.standardError(), "El modelo \"pinchos.3ds\" es demasiado grande para el corral: se extiende 50 "
-                                    "unidades desde su centro y no puede pasar de 7\n");
+                                    "unidades desde su origen y no puede pasar de 7\n");
     EXPECT_EQ(demo.standardOutput(), "");
 }
 

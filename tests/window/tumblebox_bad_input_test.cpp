@@ -3,6 +3,7 @@
 // end with its defined status and message, or run and draw the model.
 #include "bgr_image.h"
 #include "demo_window_test.h"
+#include "freeimage_faults.h"
 #include "image_decoder.h"
 #include "image_fixtures.h"
 #include "model_chunks.h"
@@ -271,6 +272,18 @@ const std::vector<BadInput>& badTextures() {
                texture([](const std::string& path) { writeBytes(path, {0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n'}); }),
                kExitTextureUnreadable),
         silent("TextureIsACharacterDevice", textureAs("/dev/zero", [](const std::string&) {}), kExitTextureUnreadable),
+        // FreeImage, in the program, ended it by SIGABRT or SIGSEGV on these;
+        // now PNG goes to our reader and FreeImage decodes the others in a
+        // child process, forked while SDL's and the GL driver's threads run.
+        silent("PngThatFreeImageFreesTwice",
+               texture([](const std::string& path) { writeBytes(path, freeimage_faults::doubleFreePng()); }),
+               kExitTextureUnreadable),
+        silent("IconThatCorruptsFreeImagesHeap",
+               texture([](const std::string& path) { writeBytes(path, freeimage_faults::heapCorruptingIcon()); }),
+               kExitTextureUnreadable),
+        silent("SunRasterThatCrashesFreeImage",
+               texture([](const std::string& path) { writeBytes(path, freeimage_faults::crashingSunRaster()); }),
+               kExitTextureUnreadable),
     };
     return table;
 }
