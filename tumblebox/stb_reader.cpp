@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,9 +138,30 @@ std::unique_ptr<BgrImage> decodeBmp(const FileBytes& bytes) {
     if (image != nullptr && !channels.empty()) widenAsFreeImage(*image, channels);
     return image;
 }
+// stb honours a TGA's top or bottom origin but not its right one: each row
+// of a file stored from the right is turned round here.
+void mirrorRows(BgrImage& image) {
+    for (unsigned y = 0; y < image.height(); ++y) {
+        unsigned char* row = image.row(y);
+        for (unsigned left = 0, right = image.width() - 1; left < right; ++left, --right) {
+            for (std::size_t c = 0; c < BgrImage::kBytesPerPixel; ++c) {
+                std::swap(row[BgrImage::kBytesPerPixel * left + c], row[BgrImage::kBytesPerPixel * right + c]);
+            }
+        }
+    }
+}
+
+bool tgaFromTheRight(const FileBytes& b) {
+    constexpr std::size_t kDescriptor = 17;
+    constexpr unsigned char kRightOrigin = 0x10;
+    return b.size() > kDescriptor && (b[kDescriptor] & kRightOrigin) != 0;
+}
+
 std::unique_ptr<BgrImage> decodeTga(const FileBytes& bytes) {
     if (isBmp(bytes) || bytes.size() < tgaPixelEnd(bytes)) return nullptr;
-    return stbDecode(bytes);
+    std::unique_ptr<BgrImage> image = stbDecode(bytes);
+    if (image != nullptr && tgaFromTheRight(bytes)) mirrorRows(*image);
+    return image;
 }
 }  // namespace
 
