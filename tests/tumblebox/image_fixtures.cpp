@@ -313,6 +313,131 @@ Bytes bmpBytes(const Rows& rows, BmpKind kind) {
     return out;
 }
 
+namespace {
+unsigned maskShift(unsigned mask) {
+    unsigned shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+unsigned maskBits(unsigned mask) {
+    mask >>= maskShift(mask);
+    unsigned bits = 0;
+    while ((mask & 1u) != 0) {
+        mask >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+// A channel's 8 bits in a mask: its top bits when narrower, shifted up when wider.
+unsigned packed(unsigned char value, unsigned mask) {
+    const unsigned bits = maskBits(mask);
+    if (bits == 0) return 0;
+    const unsigned field = bits < 8 ? value >> (8 - bits) : unsigned{value} << (bits - 8);
+    return field << maskShift(mask);
+}
+
+// Rows of palette indices as RLE8 or RLE4: even rows as runs of one pixel
+// each, odd rows as one literal stretch (runs where fewer than three). The
+// last row ends with the picture's end alone, as encoders write it
+// (FreeImage refuses an RLE8 file whose last row ends twice).
+Bytes runLengthRows(const std::vector<std::vector<unsigned>>& rows, bool four) {
+    Bytes out;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        const std::vector<unsigned>& row = rows[y];
+        if (y % 2 == 1 && row.size() >= 3) {
+            out.push_back(0);
+            out.push_back(static_cast<unsigned char>(row.size()));
+            Bytes literal;
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                if (!four) literal.push_back(static_cast<unsigned char>(row[x]));
+                else if (x % 2 == 0) literal.push_back(static_cast<unsigned char>(row[x] << 4));
+                else literal.back() = static_cast<unsigned char>(literal.back() | row[x]);
+            }
+            if (literal.size() % 2 == 1) literal.push_back(0);
+            out.insert(out.end(), literal.begin(), literal.end());
+        } else {
+            for (unsigned index : row) {
+                out.push_back(1);
+                out.push_back(static_cast<unsigned char>(four ? index << 4 | index : index));
+            }
+        }
+        if (y + 1 < rows.size()) out.insert(out.end(), {0, 0});  // end of the row
+    }
+    out.insert(out.end(), {0, 1});  // end of the picture
+    return out;
+}
+}  // namespace
+
+unsigned char throughMask(unsigned char value, unsigned bits) {
+    if (bits == 0) return 0;
+    return bits < 8 ? widened(value, bits) : value;
+}
+
+Bytes bmpBytes(const Rows& rows, const BmpLayout& layout) {
+    const unsigned width = widthOf(rows), height = heightOf(rows);
+    const std::map<Rgb, unsigned> palette = paletteOf(rows);
+    const bool indexed = layout.bits <= 8;
+    const bool runLength = layout.compression == 1 || layout.compression == 2;
+    const unsigned stride = (width * layout.bits + 31) / 32 * 4;
+    Bytes pixels;
+    std::vector<std::vector<unsigned>> indexRows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {  // bottom first, unless from the top
+        const std::vector<Rgb>& row = rows[layout.topFirst ? rows.size() - 1 - i : i];
+        Bytes line(stride, 0);
+        std::vector<unsigned> indices;
+        for (unsigned x = 0; x < width; ++x) {
+            const Rgb& p = row[x];
+            if (indexed) {
+                const unsigned index = palette.at(p);
+                indices.push_back(index);
+                const unsigned bit = x * layout.bits;
+                line[bit / 8] = static_cast<unsigned char>(line[bit / 8] | index << (8 - layout.bits - bit % 8));
+            } else if (layout.bits == 24) {
+                line[3 * x] = p.blue;
+                line[3 * x + 1] = p.green;
+                line[3 * x + 2] = p.red;
+            } else {
+                const unsigned value = packed(p.red, layout.masks.at(0)) | packed(p.green, layout.masks.at(1)) |
+                                       packed(p.blue, layout.masks.at(2));
+                for (unsigned byte = 0; byte < layout.bits / 8; ++byte) {
+                    line[x * layout.bits / 8 + byte] = static_cast<unsigned char>(value >> (8 * byte));
+                }
+            }
+        }
+        indexRows.push_back(indices);
+        pixels.insert(pixels.end(), line.begin(), line.end());
+    }
+    if (runLength) pixels = runLengthRows(indexRows, layout.compression == 2);
+    const unsigned maskBytes = layout.compression == 3 ? 12 : 0;
+    const unsigned paletteBytes = layout.paletteEntries * 4;
+    Bytes out;
+    appendBmpHeaders(out, width, height, layout.bits, maskBytes + paletteBytes + layout.gapBytes,
+                     static_cast<unsigned>(pixels.size()), layout.compression);
+    if (layout.topFirst) {
+        const unsigned negative = ~height + 1;
+        for (unsigned byte = 0; byte < 4; ++byte) out[22 + byte] = static_cast<unsigned char>(negative >> (8 * byte));
+    }
+    const unsigned clrUsed = layout.paletteEntries;
+    for (unsigned byte = 0; byte < 4; ++byte) out[46 + byte] = static_cast<unsigned char>(clrUsed >> (8 * byte));
+    if (maskBytes != 0) {
+        for (unsigned mask : layout.masks) appendLe32(out, mask);
+    }
+    Bytes table(paletteBytes, 0);
+    for (const auto& entry : palette) {
+        if (entry.second >= layout.paletteEntries) break;
+        table[entry.second * 4 + 0] = entry.first.blue;
+        table[entry.second * 4 + 1] = entry.first.green;
+        table[entry.second * 4 + 2] = entry.first.red;
+    }
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), layout.gapBytes, 0xEE);  // not zero, so that reading it as pixels shows
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
 Bytes bmpHeaderOnly(unsigned width, unsigned height) {
     Bytes out;
     const unsigned stride = (width * 3 + 3) / 4 * 4;

@@ -56,6 +56,25 @@ Bytes bmpBytes(const Rows& rows, BmpKind kind);
 // A channel of `bits` bits as FreeImage widens it back to 8 (and so must
 // ours): the top bits of `value`, times 255, over the most they can hold.
 unsigned char widened(unsigned char value, unsigned bits);
+// Any BMP layout a Windows info header can state: the depth, the
+// compression field (stored as given, known or not), the channel masks of
+// bit fields (red, green, blue; as wide as 32 bits), the palette entries
+// written (at least the colours used, for 1 to 8 bits; any number beside
+// 16- or 24-bit pixels), a gap between them and the pixels, and rows from
+// the top. RLE8 and RLE4 rows alternate runs and literal stretches.
+struct BmpLayout {
+    unsigned bits = 24;
+    unsigned compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields, or any other value
+    std::vector<unsigned> masks;
+    unsigned paletteEntries = 0;
+    unsigned gapBytes = 0;
+    bool topFirst = false;
+};
+Bytes bmpBytes(const Rows& rows, const BmpLayout& layout);
+// What a channel of `bits` bits holds of `value` once read back: the top
+// bits widened as FreeImage widens them (fewer than 8), the value itself
+// (8 or more), nothing (0).
+unsigned char throughMask(unsigned char value, unsigned bits);
 // Only the headers of a 24-bit BMP claiming that size: no pixels follow.
 Bytes bmpHeaderOnly(unsigned width, unsigned height);
 

@@ -121,11 +121,67 @@ Rows widenedFrom(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueB
     return rows;
 }
 
+// The rows as bit fields of those widths hold them, read back.
+Rows throughMasks(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueBits) {
+    for (auto& row : rows) {
+        for (Rgb& p : row) {
+            p = {throughMask(p.red, redBits), throughMask(p.green, greenBits), throughMask(p.blue, blueBits)};
+        }
+    }
+    return rows;
+}
+
+Fixture bmpFixture(const char* what, const char* name, const Rows& rows, const BmpLayout& layout, const Rows& expected) {
+    return bytesFixture(what, name, bmpBytes(rows, layout), expected);
+}
+
+// Sixteen colours, so that 4-bit palettes hold them; four rows, so that
+// RLE rows of both kinds come twice.
+const Rows kSixteen = {{{200, 30, 90}, {17, 140, 250}, {90, 90, 1}, {3, 77, 160}},
+                       {{250, 251, 252}, {128, 0, 64}, {0, 0, 0}, {255, 255, 255}},
+                       {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}},
+                       {{130, 140, 150}, {160, 170, 180}, {190, 200, 210}, {220, 230, 240}}};
+
+// The BMP kinds FreeImage reads that stb_image did not, or read wrong.
+std::vector<Fixture> bmpVariantFixtures() {
+    return {
+        bmpFixture("BMP, 24-bit from the top", "top24.bmp", kMixed, {24, 0, {}, 0, 0, true}, kMixed),
+        bmpFixture("BMP, 8-bit from the top", "top8.bmp", kMixed, {8, 0, {}, 256, 0, true}, kMixed),
+        bmpFixture("BMP, 8-bit RLE", "rle8.bmp", kSixteen, {8, 1, {}, 16}, kSixteen),
+        bmpFixture("BMP, 4-bit RLE", "rle4.bmp", kSixteen, {4, 2, {}, 16}, kSixteen),
+        bmpFixture("BMP, 4-bit", "pal4.bmp", kSixteen, {4, 0, {}, 16}, kSixteen),
+        bmpFixture("BMP, 1-bit", "pal1.bmp", kBlackWhite, {1, 0, {}, 2}, kBlackWhite),
+        bmpFixture("BMP, 8-bit with a gap before its pixels", "gap.bmp", kMixed, {8, 0, {}, 256, 100}, kMixed),
+        bmpFixture("BMP, 8-bit with a palette longer than 256", "long.bmp", kMixed, {8, 0, {}, 300}, kMixed),
+        bmpFixture("BMP, 24-bit with a palette", "pal24.bmp", kMixed, {24, 0, {}, 16}, kMixed),
+        bmpFixture("BMP, 16-bit 5-6-5 with a palette", "pal565.bmp", kMixed, {16, 3, {0xF800, 0x07E0, 0x001F}, 16},
+                   throughMasks(kMixed, 5, 6, 5)),
+    };
+}
+
+// Bit fields other than 5-5-5, 5-6-5 and 8-8-8 in their usual order:
+// FreeImage ignores the masks, reading 16 bits as 5-5-5 and 32 as
+// blue-green-red-alpha.
+std::vector<Fixture> bitfieldFixtures() {
+    return {
+        bmpFixture("BMP, 16-bit 8-8-0 bit fields", "880.bmp", kMixed, {16, 3, {0xFF00, 0x00FF, 0}},
+                   throughMasks(kMixed, 8, 8, 0)),
+        bmpFixture("BMP, 16-bit 3-10-3 bit fields", "3103.bmp", kMixed, {16, 3, {0xE000, 0x1FF8, 0x0007}},
+                   throughMasks(kMixed, 3, 10, 3)),
+        bmpFixture("BMP, 32-bit 11-11-10 bit fields", "111110.bmp", kMixed,
+                   {32, 3, {0xFFE00000, 0x001FFC00, 0x000003FF}}, kMixed),
+        bmpFixture("BMP, 32-bit 7-18-7 bit fields", "7187.bmp", kMixed, {32, 3, {0xFE000000, 0x01FFFF80, 0x0000007F}},
+                   throughMasks(kMixed, 7, 18, 7)),
+        bmpFixture("BMP, 32-bit 8-8-8 bit fields in another order", "rgbx.bmp", kMixed,
+                   {32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}}, kMixed),
+    };
+}
+
 // Every image both decoders read exactly: what each must upload is known.
 std::vector<Fixture> exactFixtures() {
     const Rows highBytes = {{{0x12, 0x12, 0x12}, {0x80, 0x80, 0x80}, {0xFF, 0xFF, 0xFF}},
                             {{0x01, 0x01, 0x01}, {0xFE, 0xFE, 0xFE}, {0x7F, 0x7F, 0x7F}}};
-    return {
+    std::vector<Fixture> all = {
         pngFixture("PNG, 24-bit", "rgb24.png", kMixed, PngKind::kRgb8, kMixed),
         pngFixture("PNG, 32-bit with alpha", "rgba.png", kMixed, PngKind::kRgba8, kMixed),
         pngFixture("PNG, palette", "palette.png", kMixed, PngKind::kPalette8, kMixed),
@@ -152,7 +208,12 @@ std::vector<Fixture> exactFixtures() {
         bytesFixture("TGA, run-length", "rle.tga", tgaBytes(kColours, {24, true, true}), kColours),
         bytesFixture("TGA, 16-bit 5-5-5", "rgb16.tga", tgaBytes(kMixed, {16, false, false}), widenedFrom(kMixed, 5, 5, 5)),
     };
+    for (const Fixture& bmp : bmpVariantFixtures()) all.push_back(bmp);
+    return all;
 }
+
+// Files our decoder reads as their makers meant, where FreeImage does not.
+std::vector<Fixture> oursOnlyFixtures() { return bitfieldFixtures(); }
 
 // Eight-pixel blocks of one colour, so that a JPEG's blocks hold one colour
 // each and decode close to it.
@@ -232,6 +293,19 @@ TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) {
     for (const Fixture& fixture : exactFixtures()) {
         SCOPED_TRACE(fixture.what);
         const doubles::Call upload = uploadOf(fixture.make(dir), decoder());
+        ASSERT_EQ(upload.args.size(), 8u);
+        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
+        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
+        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
+    }
+}
+
+// Our decoder reads bit fields of any width as their masks say.
+TEST(OurDecoder, UploadsBitFieldsOfAnyWidthAsTheirMasksSay) {
+    FixtureDir dir;
+    for (const Fixture& fixture : oursOnlyFixtures()) {
+        SCOPED_TRACE(fixture.what);
+        const doubles::Call upload = uploadOf(fixture.make(dir), libraryDecoder());
         ASSERT_EQ(upload.args.size(), 8u);
         EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
         EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
