@@ -66,7 +66,8 @@ PngLayout layoutOf(PngKind kind) {
     case PngKind::kRgb16: return {PNG_COLOR_TYPE_RGB, 16};
     case PngKind::kGrey1: return {PNG_COLOR_TYPE_GRAY, 1};
     case PngKind::kRgb8:
-    case PngKind::kInterlaced: break;
+    case PngKind::kInterlaced:
+    case PngKind::kGamma: break;
     }
     return {PNG_COLOR_TYPE_RGB, 8};
 }
@@ -87,7 +88,8 @@ Bytes pngRow(const std::vector<Rgb>& row, PngKind kind, const std::map<Rgb, unsi
             if (p.red >= 128) out[x / 8] = static_cast<unsigned char>(out[x / 8] | (0x80 >> (x % 8)));
             break;
         case PngKind::kRgb8:
-        case PngKind::kInterlaced: out.insert(out.end(), {p.red, p.green, p.blue}); break;
+        case PngKind::kInterlaced:
+        case PngKind::kGamma: out.insert(out.end(), {p.red, p.green, p.blue}); break;
         }
     }
     return out;
@@ -96,7 +98,7 @@ Bytes pngRow(const std::vector<Rgb>& row, PngKind kind, const std::map<Rgb, unsi
 // Writes the header, calls `writeRows` and ends the file; false on any error.
 template <typename WriteRows>
 bool writePngWith(const std::string& path, unsigned width, unsigned height, PngLayout layout, bool interlaced,
-                  const std::vector<png_color>& palette, WriteRows writeRows) {
+                  const std::vector<png_color>& palette, WriteRows writeRows, double gamma = 0) {
     File file = openForWriting(path);
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFails, nullptr);
@@ -104,10 +106,12 @@ bool writePngWith(const std::string& path, unsigned width, unsigned height, PngL
     volatile bool written = false;  // set after the setjmp, read after a jump back
     if (info != nullptr && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, file.get());
+        png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // libpng's own limit of a million rows, lifted
         png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType,
                      interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (gamma > 0) png_set_gAMA(png, info, gamma);
         png_write_info(png, info);
         writeRows(png);
         png_write_end(png, nullptr);
@@ -132,7 +136,8 @@ bool writePng(const std::string& path, const Rows& rows, PngKind kind) {
                             std::vector<png_bytep> pointers;
                             for (Bytes& row : fileRows) pointers.push_back(row.data());
                             png_write_image(png, pointers.data());
-                        });
+                        },
+                        kind == PngKind::kGamma ? 1.0 : 0);
 }
 
 bool writeBlackPng(const std::string& path, unsigned width, unsigned height) {
@@ -450,6 +455,7 @@ Bytes bmpHeaderOnly(unsigned width, unsigned height) {
 namespace {
 constexpr unsigned char kTgaTrueColour = 2, kTgaRunLengthTrueColour = 10;
 constexpr unsigned char kTgaTopFirst = 0x20;
+constexpr unsigned char kTgaRightFirst = 0x10;
 constexpr std::size_t kTgaMostPacketPixels = 128;
 
 Bytes tgaPixel(const Rgb& p, unsigned bits) {
@@ -499,8 +505,13 @@ Bytes tgaBytes(const Rows& rows, TgaKind kind) {
     out.push_back(static_cast<unsigned char>(kind.bitsPerPixel));
     const unsigned char alphaBits = kind.bitsPerPixel == 32 ? 8 : 0;
     out.push_back(static_cast<unsigned char>(alphaBits | (kind.topFirst ? kTgaTopFirst : 0)));
+    Rows stored = rows;
+    if (kind.rightFirst) {
+        out[17] = static_cast<unsigned char>(out[17] | kTgaRightFirst);
+        for (auto& row : stored) std::reverse(row.begin(), row.end());
+    }
     std::vector<const std::vector<Rgb>*> order;
-    for (const auto& row : rows) order.push_back(&row);
+    for (const auto& row : stored) order.push_back(&row);
     if (kind.topFirst) std::reverse(order.begin(), order.end());
     for (const std::vector<Rgb>* row : order) {
         if (kind.runLength) {

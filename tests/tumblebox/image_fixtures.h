@@ -38,6 +38,7 @@ enum class PngKind {
     kRgb16,      // each channel as the high byte, kLowByte the low
     kGrey1,      // black below 128 in red, white from it
     kInterlaced, // kRgb8, Adam7-interlaced
+    kGamma,      // kRgb8 with a gAMA chunk of 1.0: stored values meant linear
 };
 bool writePng(const std::string& path, const Rows& rows, PngKind kind);
 
@@ -82,6 +83,7 @@ struct TgaKind {
     unsigned bitsPerPixel;  // 16 (5-5-5), 24 or 32 (with kHalfAlpha)
     bool runLength;
     bool topFirst;          // rows stored from the top (else from the bottom)
+    bool rightFirst = false; // each row stored from the right
 };
 Bytes tgaBytes(const Rows& rows, TgaKind kind);
 

@@ -204,6 +204,9 @@ std::vector<Fixture> exactFixtures() {
         bytesFixture("BMP, 16-bit 5-5-5", "rgb555.bmp", bmpBytes(kMixed, BmpKind::kRgb555), widenedFrom(kMixed, 5, 5, 5)),
         bytesFixture("TGA, 24-bit from the bottom", "rgb24.tga", tgaBytes(kMixed, {24, false, false}), kMixed),
         bytesFixture("TGA, 24-bit from the top", "top.tga", tgaBytes(kMixed, {24, false, true}), kMixed),
+        bytesFixture("TGA, 24-bit from the bottom right", "right.tga", tgaBytes(kMixed, {24, false, false, true}), kMixed),
+        bytesFixture("TGA, run-length from the top right", "rle-right.tga", tgaBytes(kColours, {24, true, true, true}),
+                     kColours),
         bytesFixture("TGA, 32-bit", "rgb32.tga", tgaBytes(kMixed, {32, false, false}), kMixed),
         bytesFixture("TGA, run-length", "rle.tga", tgaBytes(kColours, {24, true, true}), kColours),
         bytesFixture("TGA, 16-bit 5-5-5", "rgb16.tga", tgaBytes(kMixed, {16, false, false}), widenedFrom(kMixed, 5, 5, 5)),
@@ -212,8 +215,14 @@ std::vector<Fixture> exactFixtures() {
     return all;
 }
 
-// Files our decoder reads as their makers meant, where FreeImage does not.
-std::vector<Fixture> oursOnlyFixtures() { return bitfieldFixtures(); }
+// Files our decoder reads as their makers meant, where FreeImage's own
+// plugins do not: bit fields, and the stored values of a PNG that states a
+// gamma (FreeImage corrects them for a display of 2.2, but for palettes).
+std::vector<Fixture> oursOnlyFixtures() {
+    std::vector<Fixture> all = bitfieldFixtures();
+    all.push_back(pngFixture("PNG with a gamma of 1.0: the stored values", "gamma.png", kMixed, PngKind::kGamma, kMixed));
+    return all;
+}
 
 // Eight-pixel blocks of one colour, so that a JPEG's blocks hold one colour
 // each and decode close to it.
@@ -237,7 +246,21 @@ std::vector<Fixture> jpegFixtures() {
         return Fixture{what, [=](const FixtureDir& d) { return written(writeJpeg(d.file(name), rows, kind), d.file(name)); },
                        rows};
     };
+    // Every row there, the end marker missing: drawn whole, as FreeImage draws it.
+    auto withoutEndMarker = [](const char* what, const char* name, JpegKind kind) {
+        return Fixture{what,
+                       [=](const FixtureDir& d) {
+                           const std::string full = d.file(std::string(name) + ".full");
+                           EXPECT_TRUE(writeJpeg(full, kJpegPicture, kind));
+                           const std::string text = readFile(full);
+                           EXPECT_EQ(text.substr(text.size() - 2), "\xFF\xD9");
+                           return bytesFile(d, name, Bytes(text.begin(), text.end() - 2));
+                       },
+                       kJpegPicture};
+    };
     return {jpeg("JPEG, baseline", "baseline.jpg", kJpegPicture, JpegKind::kBaseline),
+            withoutEndMarker("JPEG, baseline, without its end marker", "no-end.jpg", JpegKind::kBaseline),
+            withoutEndMarker("JPEG, progressive, without its end marker", "no-end-p.jpg", JpegKind::kProgressive),
             jpeg("JPEG, progressive", "progressive.jpg", kJpegPicture, JpegKind::kProgressive),
             jpeg("JPEG, grey", "grey.jpg", kJpegGreys, JpegKind::kGrey)};
 }
@@ -300,8 +323,9 @@ TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) {
     }
 }
 
-// Our decoder reads bit fields of any width as their masks say.
-TEST(OurDecoder, UploadsBitFieldsOfAnyWidthAsTheirMasksSay) {
+// Our decoder reads bit fields of any width as their masks say, and a
+// PNG's stored values whatever gamma it states.
+TEST(OurDecoder, UploadsWhatTheFileStoresWhereFreeImageDoesNot) {
     FixtureDir dir;
     for (const Fixture& fixture : oursOnlyFixtures()) {
         SCOPED_TRACE(fixture.what);
@@ -529,6 +553,25 @@ std::string cutJpeg(const FixtureDir& dir) {
     return bytesFile(dir, "cut.jpg", cut(Bytes(text.begin(), text.end()), text.size() / 2));
 }
 
+// A JPEG of three 16-row bands, cut in the data of its last: its end marker
+// is supplied, and its pixels still miss bits.
+std::string cutJpegInItsLastRows(const FixtureDir& dir) {
+    const std::string path = dir.file("cut-last.jpg.full");
+    EXPECT_TRUE(writeJpeg(path, blocks({{kRed, kGreen}, {kBlue, kWhite}, {kBlack, kYellow}, {kGreen, kRed},
+                                        {kWhite, kBlue}, {kYellow, kBlack}}),
+                          JpegKind::kBaseline));
+    const std::string text = readFile(path);
+    return bytesFile(dir, "cut-last.jpg", cut(Bytes(text.begin(), text.end()), 40));
+}
+
+// A BMP header of a 24-bit 8192 x 8192 picture, within the pixel limit,
+// with that compression field and no pixels.
+Bytes bmpCompressedAs(unsigned compression) {
+    Bytes bytes = bmpHeaderOnly(8192, 8192);
+    for (unsigned byte = 0; byte < 4; ++byte) bytes[30 + byte] = static_cast<unsigned char>(compression >> (8 * byte));
+    return bytes;
+}
+
 // A header of `magic` and zeros: a format by its content, but no image.
 Bytes magicThenZeros(const std::string& magic) {
     Bytes bytes(magic.begin(), magic.end());
@@ -639,12 +682,49 @@ TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
         bytesFile(dir, "header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3)),
         bytesFile(dir, "cut-header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3 + 1)),
         bytesFile(dir, "cut-header.bmp", cut(bmpBytes(picture, BmpKind::kBgr24), 16 * 16 * 3 + 30)),
+        bytesFile(dir, "cut-top.bmp", cut(bmpBytes(picture, {24, 0, {}, 0, 0, true}), 1)),
+        bytesFile(dir, "cut-rle8.bmp", cut(bmpBytes(picture, {8, 1, {}, 256}), 2)),  // its end and last row lost
+        bytesFile(dir, "cut-rle4.bmp", cut(bmpBytes(picture, {4, 2, {}, 16}), 3)),
+        cutJpegInItsLastRows(dir),
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
         EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
                     testing::Matcher<const std::string&>(""));
     }
+}
+
+// A compression our BMP reader does not read is refused, whatever its
+// value; stb_image took those from 2^31 up for none and drew an 8192 x 8192
+// black picture from a 54-byte file.
+TEST(OurDecoderDeath, RefusesBmpCompressionsItDoesNotRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const std::pair<const char*, unsigned> compressions[] = {
+        {"JPEG", 4}, {"PNG", 5}, {"one past the known", 7}, {"2^31", 0x80000000u}, {"2^32 - 1", 0xFFFFFFFFu},
+    };
+    for (const auto& [what, compression] : compressions) {
+        SCOPED_TRACE(what);
+        const std::string path = bytesFile(dir, "compressed.bmp", bmpCompressedAs(compression));
+        EXPECT_EXIT(
+            {
+                holdMemoryBelowTheirPixels();
+                loadTexture(path, libraryDecoder());
+            },
+            testing::ExitedWithCode(kExitTextureUnreadable), testing::Matcher<const std::string&>(""));
+    }
+}
+
+// libpng refuses over a million rows by default; the pixel limit decides
+// instead: one column of 1,000,001 rows is drawn, scaled to GL's largest.
+TEST(OurDecoder, DrawsAPngOfOverAMillionRows) {
+    FixtureDir dir;
+    const std::string path = dir.file("column.png");
+    ASSERT_TRUE(writeBlackPng(path, 1, 1000001));
+    const doubles::Call upload = uploadOf(path, libraryDecoder());
+    ASSERT_EQ(upload.args.size(), 8u);
+    EXPECT_EQ(upload.args.at(3), 1u);
+    EXPECT_EQ(upload.args.at(4), kDoubleLargestTexture);
 }
 
 // 30000 x 30000 pixels, 900 million, far over the limit: refused from its
