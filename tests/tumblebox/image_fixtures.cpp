@@ -233,6 +233,60 @@ bool writeGif(const std::string& path, const Rows& rows, bool interlaced) {
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
+Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize) {
+    const std::map<Rgb, unsigned> palette = paletteOf(rows);
+    const unsigned width = widthOf(rows), height = heightOf(rows);
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    appendLe16(out, width);
+    appendLe16(out, height);
+    out.insert(out.end(), {0x80 | 0x01, 0, 0});  // a colour table of 4 entries
+    Bytes table(4 * 3, 0);
+    for (const auto& entry : palette) {
+        table[entry.second * 3 + 0] = entry.first.red;
+        table[entry.second * 3 + 1] = entry.first.green;
+        table[entry.second * 3 + 2] = entry.first.blue;
+    }
+    out.insert(out.end(), table.begin(), table.end());
+    out.push_back(0x2C);
+    appendLe32(out, 0);  // left and top
+    appendLe16(out, width);
+    appendLe16(out, height);
+    out.push_back(0);  // no table of its own, not interlaced
+    out.push_back(static_cast<unsigned char>(minimumCodeSize));
+    std::vector<unsigned> codes = {1u << minimumCodeSize};  // clear
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        for (const Rgb& p : *row) codes.push_back(palette.at(p));
+    }
+    codes.push_back((1u << minimumCodeSize) + 1);  // end
+    // Code widths as a decoder tracks them: one wider once the table's
+    // next entry needs it, up to 12 bits.
+    Bytes data;
+    unsigned bits = minimumCodeSize + 1, next = (1u << minimumCodeSize) + 2, held = 0;
+    unsigned long long buffer = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        buffer |= static_cast<unsigned long long>(codes[i]) << held;
+        held += bits;
+        while (held >= 8) {
+            data.push_back(static_cast<unsigned char>(buffer));
+            buffer >>= 8;
+            held -= 8;
+        }
+        if (i >= 2 && next < 4096) {  // every code after the first one following the clear adds an entry
+            ++next;
+            if (next == (1u << bits) && bits < 12) ++bits;
+        }
+    }
+    if (held > 0) data.push_back(static_cast<unsigned char>(buffer));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, data.size() - at);
+        out.push_back(static_cast<unsigned char>(length));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    out.insert(out.end(), {0, 0x3B});  // the data's end, the trailer
+    return out;
+}
+
 // --- BMP -------------------------------------------------------------------
 
 namespace {

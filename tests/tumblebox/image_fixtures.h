@@ -52,6 +52,12 @@ bool writeJpeg(const std::string& path, const Rows& rows, JpegKind kind);
 // One image of the rows' colours (at most 256), not interlaced or interlaced.
 bool writeGif(const std::string& path, const Rows& rows, bool interlaced = false);
 
+// A GIF written byte by byte with that LZW minimum code size (up to 11:
+// every code 12 bits wide), each pixel a literal code after one clear, so
+// that a picture of over 2046 pixels fills the code table and goes on with
+// it full. The rows' colours (at most 4) are its colour table.
+Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize);
+
 enum class BmpKind { kBgr24, kBgra32, kPalette8, kRgb565, kRgb555 };
 Bytes bmpBytes(const Rows& rows, BmpKind kind);
 // A channel of `bits` bits as FreeImage widens it back to 8 (and so must

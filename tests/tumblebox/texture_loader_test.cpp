@@ -121,6 +121,17 @@ Rows widenedFrom(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueB
     return rows;
 }
 
+// 64 x 64 pixels of four colours in 8-pixel squares: 4096 pixels.
+Rows squares64() {
+    const Rgb colours[] = {kRed, kGreen, kBlue, kWhite};
+    Rows rows(64, std::vector<Rgb>(64));
+    for (unsigned y = 0; y < 64; ++y) {
+        for (unsigned x = 0; x < 64; ++x) rows[y][x] = colours[(x / 8 + y / 8) % 4];
+    }
+    return rows;
+}
+const Rows kSquares64 = squares64();
+
 // The rows as bit fields of those widths hold them, read back.
 Rows throughMasks(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueBits) {
     for (auto& row : rows) {
@@ -197,6 +208,10 @@ std::vector<Fixture> exactFixtures() {
         {"GIF, interlaced",
          [](const FixtureDir& d) { return written(writeGif(d.file("i.gif"), kNineRows, true), d.file("i.gif")); },
          kNineRows},
+        // giflib refuses an LZW minimum code size over 8.
+        bytesFixture("GIF, 12-bit codes from the first, all 4096 in use", "codes.gif", gifOfLiteralCodes(kSquares64, 11),
+                     kSquares64),
+        bytesFixture("GIF, 3-bit codes growing to 12", "grow.gif", gifOfLiteralCodes(kSquares64, 2), kSquares64),
         bytesFixture("BMP, 24-bit", "rgb24.bmp", bmpBytes(kMixed, BmpKind::kBgr24), kMixed),
         bytesFixture("BMP, 32-bit", "rgb32.bmp", bmpBytes(kMixed, BmpKind::kBgra32), kMixed),
         bytesFixture("BMP, 8-bit palette", "palette.bmp", bmpBytes(kMixed, BmpKind::kPalette8), kMixed),
