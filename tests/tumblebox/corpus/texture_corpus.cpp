@@ -178,11 +178,37 @@ std::map<std::string, fs::path> imageFiles(const std::vector<Corpus>& corpora) {
     return files;
 }
 
-// A listed difference: the file, what ours and FreeImage each end with.
+// A listed difference: what ours and FreeImage each end with. FreeImage
+// ends differently from run to run on some damaged files (it reads memory
+// it never wrote), so a cell may give alternatives: "2 or 3".
 struct Listed {
-    std::string ours;
-    std::string freeImage;
+    std::set<std::string> ours;
+    std::set<std::string> freeImage;
+
+    bool matches(const Outcome& oursGot, const Outcome& theirsGot) const {
+        return ours.count(oursGot.status) != 0 && freeImage.count(theirsGot.status) != 0;
+    }
+    // Whether the two may also agree, in a run where FreeImage does: only
+    // where a cell gives alternatives (both 0 alone means other pixels).
+    bool mayAgree() const {
+        if (ours.size() == 1 && freeImage.size() == 1) return false;
+        for (const std::string& status : ours) {
+            if (freeImage.count(status) != 0) return true;
+        }
+        return false;
+    }
 };
+
+std::set<std::string> alternatives(const std::string& cell) {
+    std::set<std::string> all;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t separator = cell.find(" or ", from);
+        all.insert(cell.substr(from, separator == std::string::npos ? std::string::npos : separator - from));
+        if (separator == std::string::npos) return all;
+        from = separator + 4;
+    }
+}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -208,7 +234,7 @@ bool readTable(const std::string& path, std::map<std::string, Listed>& table) {
         while (std::getline(row, cell, '|')) cells.push_back(trimmed(cell));
         if (cells.size() < 3 || cells[0].size() < 3) continue;
         const std::string name = cells[0].substr(1, cells[0].size() - 2);
-        if (!table.emplace(name, Listed{cells[1], cells[2]}).second) {
+        if (!table.emplace(name, Listed{alternatives(cells[1]), alternatives(cells[2])}).second) {
             std::cout << "listed twice: " << name << "\n";
             ok = false;
         }
@@ -269,7 +295,7 @@ int compareCommand(int argc, char** argv) {
             ++differences;
             seen.insert(name);
             const auto listed = table.find(name);
-            if (listed == table.end() || listed->second.ours != ours.status || listed->second.freeImage != theirs.status) {
+            if (listed == table.end() || !listed->second.matches(ours, theirs)) {
                 std::cout << "FAIL not listed so: | `" << name << "` | " << ours.status << " | " << theirs.status
                           << " | |" << (ours.status == theirs.status ? "  (other pixels)" : "") << "\n";
                 ok = false;
@@ -279,7 +305,7 @@ int compareCommand(int argc, char** argv) {
     // A row for a file that is there and no longer differs is out of date.
     const std::map<std::string, fs::path> present = imageFiles(corpora);
     for (const auto& [name, listed] : table) {
-        if (freeImage != nullptr && present.count(name) != 0 && seen.count(name) == 0) {
+        if (freeImage != nullptr && present.count(name) != 0 && seen.count(name) == 0 && !listed.mayAgree()) {
             std::cout << "FAIL listed but no longer different: " << name << "\n";
             ok = false;
         }
