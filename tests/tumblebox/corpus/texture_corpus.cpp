@@ -44,7 +44,8 @@ namespace fs = std::filesystem;
 constexpr int kExitSkipped = 77;  // CTest's SKIP_RETURN_CODE
 constexpr unsigned kSecondsPerDecode = 30;
 // A decoding process may hold this much: the pixel limit's 8192² 24-bit
-// picture twice over and the file, and room for FreeImage's ways.
+// picture twice over and the file, and room for FreeImage's ways (a load
+// past it fails, as it would on a smaller machine).
 constexpr rlim_t kDecodeAddressSpaceBytes = rlim_t{3} << 30;
 constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tga", ".ico", ".tif",
                                             ".tiff", ".xpm", ".xbm", ".ppm", ".pgm", ".pbm", ".pnm", ".qtif",
@@ -273,8 +274,14 @@ int compareCommand(int argc, char** argv) {
     }
     std::map<std::string, Listed> table;
     bool ok = readTable(argv[2], table);
-    const ImageDecoder* freeImage = decoderNamed("freeimage");
-    if (freeImage == nullptr) std::cout << "texture_corpus: this build has no FreeImage: ours alone, checked for signals\n";
+    // Under AddressSanitizer FreeImage allocates through the sanitizer's
+    // allocator, unlimited, which changes what its faults do (a heap it
+    // corrupts no longer aborts): there ours is checked alone.
+    const ImageDecoder* freeImage = kUnderAsan ? nullptr : decoderNamed("freeimage");
+    if (freeImage == nullptr) {
+        std::cout << "texture_corpus: " << (kUnderAsan ? "a sanitizer build" : "this build has no FreeImage")
+                  << ": ours alone, checked for signals\n";
+    }
 
     unsigned files = 0, bothRead = 0, sameBytes = 0, differences = 0, oursRead = 0;
     std::set<std::string> seen;
