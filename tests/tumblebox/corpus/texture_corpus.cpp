@@ -185,6 +185,7 @@ std::map<std::string, fs::path> imageFiles(const std::vector<Corpus>& corpora) {
 struct Listed {
     std::set<std::string> ours;
     std::set<std::string> freeImage;
+    std::set<std::string> releases;  // the Debian releases it differs on; empty for every one
 
     bool matches(const Outcome& oursGot, const Outcome& theirsGot) const {
         return ours.count(oursGot.status) != 0 && freeImage.count(theirsGot.status) != 0;
@@ -217,9 +218,33 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The table's rows: "| `name` | ours | FreeImage | why |". Fails on a name
-// listed twice.
-bool readTable(const std::string& path, std::map<std::string, Listed>& table) {
+// The Debian release this runs on ("12", "13"), from os-release.
+std::string debianRelease() {
+    std::ifstream in("/etc/os-release");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VERSION_ID=", 0) != 0) continue;
+        std::string value = line.substr(11);
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        return value;
+    }
+    return "";
+}
+
+// The releases a cell names: "12, 13".
+std::set<std::string> releasesIn(const std::string& cell) {
+    std::set<std::string> all;
+    std::stringstream words(cell);
+    std::string word;
+    while (std::getline(words, word, ',')) {
+        if (!trimmed(word).empty()) all.insert(trimmed(word));
+    }
+    return all;
+}
+
+// The table's rows that hold on this release: "| `name` | ours | FreeImage
+// | Debian releases | why |". Fails on a name listed twice for it.
+bool readTable(const std::string& path, const std::string& release, std::map<std::string, Listed>& table) {
     std::ifstream in(path);
     if (!in) {
         std::cout << "texture_corpus: cannot read the table " << path << "\n";
@@ -233,9 +258,11 @@ bool readTable(const std::string& path, std::map<std::string, Listed>& table) {
         std::stringstream row(line.substr(1));
         std::string cell;
         while (std::getline(row, cell, '|')) cells.push_back(trimmed(cell));
-        if (cells.size() < 3 || cells[0].size() < 3) continue;
+        if (cells.size() < 4 || cells[0].size() < 3) continue;
         const std::string name = cells[0].substr(1, cells[0].size() - 2);
-        if (!table.emplace(name, Listed{alternatives(cells[1]), alternatives(cells[2])}).second) {
+        const Listed listed{alternatives(cells[1]), alternatives(cells[2]), releasesIn(cells[3])};
+        if (!listed.releases.empty() && listed.releases.count(release) == 0) continue;
+        if (!table.emplace(name, listed).second) {
             std::cout << "listed twice: " << name << "\n";
             ok = false;
         }
@@ -273,7 +300,8 @@ int compareCommand(int argc, char** argv) {
         return kExitSkipped;
     }
     std::map<std::string, Listed> table;
-    bool ok = readTable(argv[2], table);
+    const std::string release = debianRelease();
+    bool ok = readTable(argv[2], release, table);
     // Under AddressSanitizer FreeImage allocates through the sanitizer's
     // allocator, unlimited, which changes what its faults do (a heap it
     // corrupts no longer aborts): there ours is checked alone.
@@ -303,8 +331,8 @@ int compareCommand(int argc, char** argv) {
             seen.insert(name);
             const auto listed = table.find(name);
             if (listed == table.end() || !listed->second.matches(ours, theirs)) {
-                std::cout << "FAIL not listed so: | `" << name << "` | " << ours.status << " | " << theirs.status
-                          << " | |" << (ours.status == theirs.status ? "  (other pixels)" : "") << "\n";
+                std::cout << "FAIL not listed so on Debian " << release << ": | `" << name << "` | " << ours.status
+                          << " | " << theirs.status << " | " << release << " | |" << (ours.status == theirs.status ? "  (other pixels)" : "") << "\n";
                 ok = false;
             }
         }
