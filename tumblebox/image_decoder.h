@@ -49,7 +49,8 @@ public:
     virtual std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const = 0;
 };
 
-// Ours, on Debian's libpng, libjpeg-turbo, giflib and stb_image.
+// Ours, on Debian's libpng, libjpeg-turbo and stb_image, with GIF and BMP
+// readers of its own.
 const ImageDecoder& libraryDecoder();
 
 #ifdef DEMOS_HAVE_FREEIMAGE

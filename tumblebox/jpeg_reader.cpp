@@ -3,7 +3,8 @@
 // colour), straight into blue-green-red rows. Grey expands to grey colour;
 // CMYK, as Adobe writes it (inverted), is turned into colour as FreeImage
 // does. A file that ends before its picture does is refused as damaged:
-// libjpeg would only warn and leave grey where the data is missing.
+// libjpeg would only warn and leave grey where the data is missing. One
+// that lacks only its end marker, every row there, is drawn.
 #include "format_readers.h"
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
@@ -28,10 +29,23 @@ struct ErrorJump {
 [[noreturn]] void jumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
 void ignoreMessage(j_common_ptr) {}
 
-// Warnings are ignored, but for data that ends early. Level -1 is a warning
-// about the data itself (the others are traces).
+// Warnings are ignored, but for data that ends early: the file's end, or
+// the end marker supplied after it, reached while pixels still needed bits.
+// Level -1 is a warning about the data itself (the others are traces).
 void refuseEarlyEnd(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jumpOut(info);
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jumpOut(info);
+}
+
+// Past the file's last byte the source supplies an end marker, without the
+// warning libjpeg's own memory source gives: a file whose only lack is its
+// end marker then decodes in full, and one whose data stops short still
+// warns, when its pixels reach the marker.
+boolean supplyEndMarker(j_decompress_ptr info) {
+    static const JOCTET kEndMarker[] = {0xFF, JPEG_EOI};
+    info->src->next_input_byte = kEndMarker;
+    info->src->bytes_in_buffer = sizeof kEndMarker;
+    return TRUE;
 }
 
 // Too many scans is refused like damage, before it takes minutes.
@@ -62,6 +76,7 @@ public:
     jpeg_decompress_struct& info() { return info_; }
     void readHeader() {
         jpeg_mem_src(&info_, bytes_->data(), static_cast<unsigned long>(bytes_->size()));
+        info_.src->fill_input_buffer = supplyEndMarker;
         jpeg_read_header(&info_, TRUE);
     }
 

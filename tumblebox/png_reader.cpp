@@ -1,7 +1,7 @@
 // PNG through libpng, from memory. Every depth and colour type becomes 8-bit
 // blue-green-red: palettes and grey expanded, alpha dropped, 16-bit channels
-// cut to their high byte; a gamma the file states is corrected for as
-// FreeImage does, so both decoders give the same bytes.
+// cut to their high byte. A gamma the file states is not applied: the
+// stored values are drawn, as FreeImage uploads them.
 #include "format_readers.h"
 
 #include <png.h>
@@ -11,8 +11,10 @@
 #include <vector>
 
 namespace {
-// The display gamma FreeImage corrects a file's stated gamma to.
-constexpr double kScreenGamma = 2.2;
+// libpng refuses more than a million rows or columns by default; the
+// texture loader's own pixel limit decides instead, so that a 1 x 67,108,864
+// image within it is drawn. PNG's own largest side is 2^31 - 1.
+constexpr png_uint_32 kPngLargestSide = 0x7FFFFFFF;
 
 struct MemoryReader {
     const FileBytes* bytes;
@@ -36,7 +38,10 @@ public:
     explicit PngRead(const FileBytes& bytes) : reader_{&bytes, 0} {
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpOut, ignoreWarning);
         if (png_ != nullptr) info_ = png_create_info_struct(png_);
-        if (info_ != nullptr) png_set_read_fn(png_, &reader_, readFromMemory);
+        if (info_ != nullptr) {
+            png_set_read_fn(png_, &reader_, readFromMemory);
+            png_set_user_limits(png_, kPngLargestSide, kPngLargestSide);
+        }
     }
     ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
     PngRead(const PngRead&) = delete;
@@ -63,10 +68,6 @@ void askForBgr(png_structp png, png_infop info) {
     png_set_strip_16(png);
     png_set_strip_alpha(png);
     png_set_bgr(png);
-    double fileGamma = 0;
-    if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &fileGamma)) {
-        png_set_gamma(png, kScreenGamma, fileGamma);
-    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 }

@@ -6,14 +6,16 @@
 set(tumblebox_sim_sources quaternion.cpp ball_state.cpp ball_physics.cpp frame_clock.cpp)
 # The model import and the extent measured from it: Assimp alone.
 set(tumblebox_model_sources model_import.cpp)
-# Our image decoders on libpng, libjpeg-turbo, giflib and stb_image.
+# Our image decoders: libpng, libjpeg-turbo, stb_image (TGA), and GIF and
+# BMP readers of our own.
 set(tumblebox_decoder_sources
   image_formats.cpp
   library_decoder.cpp
   png_reader.cpp
   jpeg_reader.cpp
   gif_reader.cpp
-  stb_reader.cpp)
+  stb_reader.cpp
+  bmp_reader.cpp)
 # The decoder the program uses.
 set(tumblebox_program_decoder_sources program_decoder.cpp)
 # Start-up, loop and drawing: SDL and GL.

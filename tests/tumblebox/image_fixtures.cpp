@@ -66,7 +66,8 @@ PngLayout layoutOf(PngKind kind) {
     case PngKind::kRgb16: return {PNG_COLOR_TYPE_RGB, 16};
     case PngKind::kGrey1: return {PNG_COLOR_TYPE_GRAY, 1};
     case PngKind::kRgb8:
-    case PngKind::kInterlaced: break;
+    case PngKind::kInterlaced:
+    case PngKind::kGamma: break;
     }
     return {PNG_COLOR_TYPE_RGB, 8};
 }
@@ -87,7 +88,8 @@ Bytes pngRow(const std::vector<Rgb>& row, PngKind kind, const std::map<Rgb, unsi
             if (p.red >= 128) out[x / 8] = static_cast<unsigned char>(out[x / 8] | (0x80 >> (x % 8)));
             break;
         case PngKind::kRgb8:
-        case PngKind::kInterlaced: out.insert(out.end(), {p.red, p.green, p.blue}); break;
+        case PngKind::kInterlaced:
+        case PngKind::kGamma: out.insert(out.end(), {p.red, p.green, p.blue}); break;
         }
     }
     return out;
@@ -96,7 +98,7 @@ Bytes pngRow(const std::vector<Rgb>& row, PngKind kind, const std::map<Rgb, unsi
 // Writes the header, calls `writeRows` and ends the file; false on any error.
 template <typename WriteRows>
 bool writePngWith(const std::string& path, unsigned width, unsigned height, PngLayout layout, bool interlaced,
-                  const std::vector<png_color>& palette, WriteRows writeRows) {
+                  const std::vector<png_color>& palette, WriteRows writeRows, double gamma = 0) {
     File file = openForWriting(path);
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFails, nullptr);
@@ -104,10 +106,12 @@ bool writePngWith(const std::string& path, unsigned width, unsigned height, PngL
     volatile bool written = false;  // set after the setjmp, read after a jump back
     if (info != nullptr && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, file.get());
+        png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // libpng's own limit of a million rows, lifted
         png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType,
                      interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (gamma > 0) png_set_gAMA(png, info, gamma);
         png_write_info(png, info);
         writeRows(png);
         png_write_end(png, nullptr);
@@ -132,7 +136,8 @@ bool writePng(const std::string& path, const Rows& rows, PngKind kind) {
                             std::vector<png_bytep> pointers;
                             for (Bytes& row : fileRows) pointers.push_back(row.data());
                             png_write_image(png, pointers.data());
-                        });
+                        },
+                        kind == PngKind::kGamma ? 1.0 : 0);
 }
 
 bool writeBlackPng(const std::string& path, unsigned width, unsigned height) {
@@ -228,6 +233,60 @@ bool writeGif(const std::string& path, const Rows& rows, bool interlaced) {
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
+Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize) {
+    const std::map<Rgb, unsigned> palette = paletteOf(rows);
+    const unsigned width = widthOf(rows), height = heightOf(rows);
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    appendLe16(out, width);
+    appendLe16(out, height);
+    out.insert(out.end(), {0x80 | 0x01, 0, 0});  // a colour table of 4 entries
+    Bytes table(4 * 3, 0);
+    for (const auto& entry : palette) {
+        table[entry.second * 3 + 0] = entry.first.red;
+        table[entry.second * 3 + 1] = entry.first.green;
+        table[entry.second * 3 + 2] = entry.first.blue;
+    }
+    out.insert(out.end(), table.begin(), table.end());
+    out.push_back(0x2C);
+    appendLe32(out, 0);  // left and top
+    appendLe16(out, width);
+    appendLe16(out, height);
+    out.push_back(0);  // no table of its own, not interlaced
+    out.push_back(static_cast<unsigned char>(minimumCodeSize));
+    std::vector<unsigned> codes = {1u << minimumCodeSize};  // clear
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        for (const Rgb& p : *row) codes.push_back(palette.at(p));
+    }
+    codes.push_back((1u << minimumCodeSize) + 1);  // end
+    // Code widths as a decoder tracks them: one wider once the table's
+    // next entry needs it, up to 12 bits.
+    Bytes data;
+    unsigned bits = minimumCodeSize + 1, next = (1u << minimumCodeSize) + 2, held = 0;
+    unsigned long long buffer = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        buffer |= static_cast<unsigned long long>(codes[i]) << held;
+        held += bits;
+        while (held >= 8) {
+            data.push_back(static_cast<unsigned char>(buffer));
+            buffer >>= 8;
+            held -= 8;
+        }
+        if (i >= 2 && next < 4096) {  // every code after the first one following the clear adds an entry
+            ++next;
+            if (next == (1u << bits) && bits < 12) ++bits;
+        }
+    }
+    if (held > 0) data.push_back(static_cast<unsigned char>(buffer));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, data.size() - at);
+        out.push_back(static_cast<unsigned char>(length));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    out.insert(out.end(), {0, 0x3B});  // the data's end, the trailer
+    return out;
+}
+
 // --- BMP -------------------------------------------------------------------
 
 namespace {
@@ -313,6 +372,131 @@ Bytes bmpBytes(const Rows& rows, BmpKind kind) {
     return out;
 }
 
+namespace {
+unsigned maskShift(unsigned mask) {
+    unsigned shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+unsigned maskBits(unsigned mask) {
+    mask >>= maskShift(mask);
+    unsigned bits = 0;
+    while ((mask & 1u) != 0) {
+        mask >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+// A channel's 8 bits in a mask: its top bits when narrower, shifted up when wider.
+unsigned packed(unsigned char value, unsigned mask) {
+    const unsigned bits = maskBits(mask);
+    if (bits == 0) return 0;
+    const unsigned field = bits < 8 ? value >> (8 - bits) : unsigned{value} << (bits - 8);
+    return field << maskShift(mask);
+}
+
+// Rows of palette indices as RLE8 or RLE4: even rows as runs of one pixel
+// each, odd rows as one literal stretch (runs where fewer than three). The
+// last row ends with the picture's end alone, as encoders write it
+// (FreeImage refuses an RLE8 file whose last row ends twice).
+Bytes runLengthRows(const std::vector<std::vector<unsigned>>& rows, bool four) {
+    Bytes out;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        const std::vector<unsigned>& row = rows[y];
+        if (y % 2 == 1 && row.size() >= 3) {
+            out.push_back(0);
+            out.push_back(static_cast<unsigned char>(row.size()));
+            Bytes literal;
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                if (!four) literal.push_back(static_cast<unsigned char>(row[x]));
+                else if (x % 2 == 0) literal.push_back(static_cast<unsigned char>(row[x] << 4));
+                else literal.back() = static_cast<unsigned char>(literal.back() | row[x]);
+            }
+            if (literal.size() % 2 == 1) literal.push_back(0);
+            out.insert(out.end(), literal.begin(), literal.end());
+        } else {
+            for (unsigned index : row) {
+                out.push_back(1);
+                out.push_back(static_cast<unsigned char>(four ? index << 4 | index : index));
+            }
+        }
+        if (y + 1 < rows.size()) out.insert(out.end(), {0, 0});  // end of the row
+    }
+    out.insert(out.end(), {0, 1});  // end of the picture
+    return out;
+}
+}  // namespace
+
+unsigned char throughMask(unsigned char value, unsigned bits) {
+    if (bits == 0) return 0;
+    return bits < 8 ? widened(value, bits) : value;
+}
+
+Bytes bmpBytes(const Rows& rows, const BmpLayout& layout) {
+    const unsigned width = widthOf(rows), height = heightOf(rows);
+    const std::map<Rgb, unsigned> palette = paletteOf(rows);
+    const bool indexed = layout.bits <= 8;
+    const bool runLength = layout.compression == 1 || layout.compression == 2;
+    const unsigned stride = (width * layout.bits + 31) / 32 * 4;
+    Bytes pixels;
+    std::vector<std::vector<unsigned>> indexRows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {  // bottom first, unless from the top
+        const std::vector<Rgb>& row = rows[layout.topFirst ? rows.size() - 1 - i : i];
+        Bytes line(stride, 0);
+        std::vector<unsigned> indices;
+        for (unsigned x = 0; x < width; ++x) {
+            const Rgb& p = row[x];
+            if (indexed) {
+                const unsigned index = palette.at(p);
+                indices.push_back(index);
+                const unsigned bit = x * layout.bits;
+                line[bit / 8] = static_cast<unsigned char>(line[bit / 8] | index << (8 - layout.bits - bit % 8));
+            } else if (layout.bits == 24) {
+                line[3 * x] = p.blue;
+                line[3 * x + 1] = p.green;
+                line[3 * x + 2] = p.red;
+            } else {
+                const unsigned value = packed(p.red, layout.masks.at(0)) | packed(p.green, layout.masks.at(1)) |
+                                       packed(p.blue, layout.masks.at(2));
+                for (unsigned byte = 0; byte < layout.bits / 8; ++byte) {
+                    line[x * layout.bits / 8 + byte] = static_cast<unsigned char>(value >> (8 * byte));
+                }
+            }
+        }
+        indexRows.push_back(indices);
+        pixels.insert(pixels.end(), line.begin(), line.end());
+    }
+    if (runLength) pixels = runLengthRows(indexRows, layout.compression == 2);
+    const unsigned maskBytes = layout.compression == 3 ? 12 : 0;
+    const unsigned paletteBytes = layout.paletteEntries * 4;
+    Bytes out;
+    appendBmpHeaders(out, width, height, layout.bits, maskBytes + paletteBytes + layout.gapBytes,
+                     static_cast<unsigned>(pixels.size()), layout.compression);
+    if (layout.topFirst) {
+        const unsigned negative = ~height + 1;
+        for (unsigned byte = 0; byte < 4; ++byte) out[22 + byte] = static_cast<unsigned char>(negative >> (8 * byte));
+    }
+    const unsigned clrUsed = layout.paletteEntries;
+    for (unsigned byte = 0; byte < 4; ++byte) out[46 + byte] = static_cast<unsigned char>(clrUsed >> (8 * byte));
+    if (maskBytes != 0) {
+        for (unsigned mask : layout.masks) appendLe32(out, mask);
+    }
+    Bytes table(paletteBytes, 0);
+    for (const auto& entry : palette) {
+        if (entry.second >= layout.paletteEntries) break;
+        table[entry.second * 4 + 0] = entry.first.blue;
+        table[entry.second * 4 + 1] = entry.first.green;
+        table[entry.second * 4 + 2] = entry.first.red;
+    }
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), layout.gapBytes, 0xEE);  // not zero, so that reading it as pixels shows
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
 Bytes bmpHeaderOnly(unsigned width, unsigned height) {
     Bytes out;
     const unsigned stride = (width * 3 + 3) / 4 * 4;
@@ -325,6 +509,7 @@ Bytes bmpHeaderOnly(unsigned width, unsigned height) {
 namespace {
 constexpr unsigned char kTgaTrueColour = 2, kTgaRunLengthTrueColour = 10;
 constexpr unsigned char kTgaTopFirst = 0x20;
+constexpr unsigned char kTgaRightFirst = 0x10;
 constexpr std::size_t kTgaMostPacketPixels = 128;
 
 Bytes tgaPixel(const Rgb& p, unsigned bits) {
@@ -374,8 +559,13 @@ Bytes tgaBytes(const Rows& rows, TgaKind kind) {
     out.push_back(static_cast<unsigned char>(kind.bitsPerPixel));
     const unsigned char alphaBits = kind.bitsPerPixel == 32 ? 8 : 0;
     out.push_back(static_cast<unsigned char>(alphaBits | (kind.topFirst ? kTgaTopFirst : 0)));
+    Rows stored = rows;
+    if (kind.rightFirst) {
+        out[17] = static_cast<unsigned char>(out[17] | kTgaRightFirst);
+        for (auto& row : stored) std::reverse(row.begin(), row.end());
+    }
     std::vector<const std::vector<Rgb>*> order;
-    for (const auto& row : rows) order.push_back(&row);
+    for (const auto& row : stored) order.push_back(&row);
     if (kind.topFirst) std::reverse(order.begin(), order.end());
     for (const std::vector<Rgb>* row : order) {
         if (kind.runLength) {

@@ -38,6 +38,7 @@ enum class PngKind {
     kRgb16,      // each channel as the high byte, kLowByte the low
     kGrey1,      // black below 128 in red, white from it
     kInterlaced, // kRgb8, Adam7-interlaced
+    kGamma,      // kRgb8 with a gAMA chunk of 1.0: stored values meant linear
 };
 bool writePng(const std::string& path, const Rows& rows, PngKind kind);
 
@@ -51,11 +52,36 @@ bool writeJpeg(const std::string& path, const Rows& rows, JpegKind kind);
 // One image of the rows' colours (at most 256), not interlaced or interlaced.
 bool writeGif(const std::string& path, const Rows& rows, bool interlaced = false);
 
+// A GIF written byte by byte with that LZW minimum code size (up to 11:
+// every code 12 bits wide), each pixel a literal code after one clear, so
+// that a picture of over 2046 pixels fills the code table and goes on with
+// it full. The rows' colours (at most 4) are its colour table.
+Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize);
+
 enum class BmpKind { kBgr24, kBgra32, kPalette8, kRgb565, kRgb555 };
 Bytes bmpBytes(const Rows& rows, BmpKind kind);
 // A channel of `bits` bits as FreeImage widens it back to 8 (and so must
 // ours): the top bits of `value`, times 255, over the most they can hold.
 unsigned char widened(unsigned char value, unsigned bits);
+// Any BMP layout a Windows info header can state: the depth, the
+// compression field (stored as given, known or not), the channel masks of
+// bit fields (red, green, blue; as wide as 32 bits), the palette entries
+// written (at least the colours used, for 1 to 8 bits; any number beside
+// 16- or 24-bit pixels), a gap between them and the pixels, and rows from
+// the top. RLE8 and RLE4 rows alternate runs and literal stretches.
+struct BmpLayout {
+    unsigned bits = 24;
+    unsigned compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields, or any other value
+    std::vector<unsigned> masks;
+    unsigned paletteEntries = 0;
+    unsigned gapBytes = 0;
+    bool topFirst = false;
+};
+Bytes bmpBytes(const Rows& rows, const BmpLayout& layout);
+// What a channel of `bits` bits holds of `value` once read back: the top
+// bits widened as FreeImage widens them (fewer than 8), the value itself
+// (8 or more), nothing (0).
+unsigned char throughMask(unsigned char value, unsigned bits);
 // Only the headers of a 24-bit BMP claiming that size: no pixels follow.
 Bytes bmpHeaderOnly(unsigned width, unsigned height);
 
@@ -63,6 +89,7 @@ struct TgaKind {
     unsigned bitsPerPixel;  // 16 (5-5-5), 24 or 32 (with kHalfAlpha)
     bool runLength;
     bool topFirst;          // rows stored from the top (else from the bottom)
+    bool rightFirst = false; // each row stored from the right
 };
 Bytes tgaBytes(const Rows& rows, TgaKind kind);
 

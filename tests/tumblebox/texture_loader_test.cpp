@@ -121,11 +121,78 @@ Rows widenedFrom(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueB
     return rows;
 }
 
+// 64 x 64 pixels of four colours in 8-pixel squares: 4096 pixels.
+Rows squares64() {
+    const Rgb colours[] = {kRed, kGreen, kBlue, kWhite};
+    Rows rows(64, std::vector<Rgb>(64));
+    for (unsigned y = 0; y < 64; ++y) {
+        for (unsigned x = 0; x < 64; ++x) rows[y][x] = colours[(x / 8 + y / 8) % 4];
+    }
+    return rows;
+}
+const Rows kSquares64 = squares64();
+
+// The rows as bit fields of those widths hold them, read back.
+Rows throughMasks(Rows rows, unsigned redBits, unsigned greenBits, unsigned blueBits) {
+    for (auto& row : rows) {
+        for (Rgb& p : row) {
+            p = {throughMask(p.red, redBits), throughMask(p.green, greenBits), throughMask(p.blue, blueBits)};
+        }
+    }
+    return rows;
+}
+
+Fixture bmpFixture(const char* what, const char* name, const Rows& rows, const BmpLayout& layout, const Rows& expected) {
+    return bytesFixture(what, name, bmpBytes(rows, layout), expected);
+}
+
+// Sixteen colours, so that 4-bit palettes hold them; four rows, so that
+// RLE rows of both kinds come twice.
+const Rows kSixteen = {{{200, 30, 90}, {17, 140, 250}, {90, 90, 1}, {3, 77, 160}},
+                       {{250, 251, 252}, {128, 0, 64}, {0, 0, 0}, {255, 255, 255}},
+                       {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}},
+                       {{130, 140, 150}, {160, 170, 180}, {190, 200, 210}, {220, 230, 240}}};
+
+// The BMP kinds FreeImage reads that stb_image did not, or read wrong.
+std::vector<Fixture> bmpVariantFixtures() {
+    return {
+        bmpFixture("BMP, 24-bit from the top", "top24.bmp", kMixed, {24, 0, {}, 0, 0, true}, kMixed),
+        bmpFixture("BMP, 8-bit from the top", "top8.bmp", kMixed, {8, 0, {}, 256, 0, true}, kMixed),
+        bmpFixture("BMP, 8-bit RLE", "rle8.bmp", kSixteen, {8, 1, {}, 16}, kSixteen),
+        bmpFixture("BMP, 4-bit RLE", "rle4.bmp", kSixteen, {4, 2, {}, 16}, kSixteen),
+        bmpFixture("BMP, 4-bit", "pal4.bmp", kSixteen, {4, 0, {}, 16}, kSixteen),
+        bmpFixture("BMP, 1-bit", "pal1.bmp", kBlackWhite, {1, 0, {}, 2}, kBlackWhite),
+        bmpFixture("BMP, 8-bit with a gap before its pixels", "gap.bmp", kMixed, {8, 0, {}, 256, 100}, kMixed),
+        bmpFixture("BMP, 8-bit with a palette longer than 256", "long.bmp", kMixed, {8, 0, {}, 300}, kMixed),
+        bmpFixture("BMP, 24-bit with a palette", "pal24.bmp", kMixed, {24, 0, {}, 16}, kMixed),
+        bmpFixture("BMP, 16-bit 5-6-5 with a palette", "pal565.bmp", kMixed, {16, 3, {0xF800, 0x07E0, 0x001F}, 16},
+                   throughMasks(kMixed, 5, 6, 5)),
+    };
+}
+
+// Bit fields other than 5-5-5, 5-6-5 and 8-8-8 in their usual order:
+// FreeImage ignores the masks, reading 16 bits as 5-5-5 and 32 as
+// blue-green-red-alpha.
+std::vector<Fixture> bitfieldFixtures() {
+    return {
+        bmpFixture("BMP, 16-bit 8-8-0 bit fields", "880.bmp", kMixed, {16, 3, {0xFF00, 0x00FF, 0}},
+                   throughMasks(kMixed, 8, 8, 0)),
+        bmpFixture("BMP, 16-bit 3-10-3 bit fields", "3103.bmp", kMixed, {16, 3, {0xE000, 0x1FF8, 0x0007}},
+                   throughMasks(kMixed, 3, 10, 3)),
+        bmpFixture("BMP, 32-bit 11-11-10 bit fields", "111110.bmp", kMixed,
+                   {32, 3, {0xFFE00000, 0x001FFC00, 0x000003FF}}, kMixed),
+        bmpFixture("BMP, 32-bit 7-18-7 bit fields", "7187.bmp", kMixed, {32, 3, {0xFE000000, 0x01FFFF80, 0x0000007F}},
+                   throughMasks(kMixed, 7, 18, 7)),
+        bmpFixture("BMP, 32-bit 8-8-8 bit fields in another order", "rgbx.bmp", kMixed,
+                   {32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}}, kMixed),
+    };
+}
+
 // Every image both decoders read exactly: what each must upload is known.
 std::vector<Fixture> exactFixtures() {
     const Rows highBytes = {{{0x12, 0x12, 0x12}, {0x80, 0x80, 0x80}, {0xFF, 0xFF, 0xFF}},
                             {{0x01, 0x01, 0x01}, {0xFE, 0xFE, 0xFE}, {0x7F, 0x7F, 0x7F}}};
-    return {
+    std::vector<Fixture> all = {
         pngFixture("PNG, 24-bit", "rgb24.png", kMixed, PngKind::kRgb8, kMixed),
         pngFixture("PNG, 32-bit with alpha", "rgba.png", kMixed, PngKind::kRgba8, kMixed),
         pngFixture("PNG, palette", "palette.png", kMixed, PngKind::kPalette8, kMixed),
@@ -141,6 +208,10 @@ std::vector<Fixture> exactFixtures() {
         {"GIF, interlaced",
          [](const FixtureDir& d) { return written(writeGif(d.file("i.gif"), kNineRows, true), d.file("i.gif")); },
          kNineRows},
+        // giflib refuses an LZW minimum code size over 8.
+        bytesFixture("GIF, 12-bit codes from the first, all 4096 in use", "codes.gif", gifOfLiteralCodes(kSquares64, 11),
+                     kSquares64),
+        bytesFixture("GIF, 3-bit codes growing to 12", "grow.gif", gifOfLiteralCodes(kSquares64, 2), kSquares64),
         bytesFixture("BMP, 24-bit", "rgb24.bmp", bmpBytes(kMixed, BmpKind::kBgr24), kMixed),
         bytesFixture("BMP, 32-bit", "rgb32.bmp", bmpBytes(kMixed, BmpKind::kBgra32), kMixed),
         bytesFixture("BMP, 8-bit palette", "palette.bmp", bmpBytes(kMixed, BmpKind::kPalette8), kMixed),
@@ -148,10 +219,24 @@ std::vector<Fixture> exactFixtures() {
         bytesFixture("BMP, 16-bit 5-5-5", "rgb555.bmp", bmpBytes(kMixed, BmpKind::kRgb555), widenedFrom(kMixed, 5, 5, 5)),
         bytesFixture("TGA, 24-bit from the bottom", "rgb24.tga", tgaBytes(kMixed, {24, false, false}), kMixed),
         bytesFixture("TGA, 24-bit from the top", "top.tga", tgaBytes(kMixed, {24, false, true}), kMixed),
+        bytesFixture("TGA, 24-bit from the bottom right", "right.tga", tgaBytes(kMixed, {24, false, false, true}), kMixed),
+        bytesFixture("TGA, run-length from the top right", "rle-right.tga", tgaBytes(kColours, {24, true, true, true}),
+                     kColours),
         bytesFixture("TGA, 32-bit", "rgb32.tga", tgaBytes(kMixed, {32, false, false}), kMixed),
         bytesFixture("TGA, run-length", "rle.tga", tgaBytes(kColours, {24, true, true}), kColours),
         bytesFixture("TGA, 16-bit 5-5-5", "rgb16.tga", tgaBytes(kMixed, {16, false, false}), widenedFrom(kMixed, 5, 5, 5)),
     };
+    for (const Fixture& bmp : bmpVariantFixtures()) all.push_back(bmp);
+    return all;
+}
+
+// Files our decoder reads as their makers meant, where FreeImage's own
+// plugins do not: bit fields, and the stored values of a PNG that states a
+// gamma (FreeImage corrects them for a display of 2.2, but for palettes).
+std::vector<Fixture> oursOnlyFixtures() {
+    std::vector<Fixture> all = bitfieldFixtures();
+    all.push_back(pngFixture("PNG with a gamma of 1.0: the stored values", "gamma.png", kMixed, PngKind::kGamma, kMixed));
+    return all;
 }
 
 // Eight-pixel blocks of one colour, so that a JPEG's blocks hold one colour
@@ -176,7 +261,21 @@ std::vector<Fixture> jpegFixtures() {
         return Fixture{what, [=](const FixtureDir& d) { return written(writeJpeg(d.file(name), rows, kind), d.file(name)); },
                        rows};
     };
+    // Every row there, the end marker missing: drawn whole, as FreeImage draws it.
+    auto withoutEndMarker = [](const char* what, const char* name, JpegKind kind) {
+        return Fixture{what,
+                       [=](const FixtureDir& d) {
+                           const std::string full = d.file(std::string(name) + ".full");
+                           EXPECT_TRUE(writeJpeg(full, kJpegPicture, kind));
+                           const std::string text = readFile(full);
+                           EXPECT_EQ(text.substr(text.size() - 2), "\xFF\xD9");
+                           return bytesFile(d, name, Bytes(text.begin(), text.end() - 2));
+                       },
+                       kJpegPicture};
+    };
     return {jpeg("JPEG, baseline", "baseline.jpg", kJpegPicture, JpegKind::kBaseline),
+            withoutEndMarker("JPEG, baseline, without its end marker", "no-end.jpg", JpegKind::kBaseline),
+            withoutEndMarker("JPEG, progressive, without its end marker", "no-end-p.jpg", JpegKind::kProgressive),
             jpeg("JPEG, progressive", "progressive.jpg", kJpegPicture, JpegKind::kProgressive),
             jpeg("JPEG, grey", "grey.jpg", kJpegGreys, JpegKind::kGrey)};
 }
@@ -232,6 +331,20 @@ TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) {
     for (const Fixture& fixture : exactFixtures()) {
         SCOPED_TRACE(fixture.what);
         const doubles::Call upload = uploadOf(fixture.make(dir), decoder());
+        ASSERT_EQ(upload.args.size(), 8u);
+        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
+        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
+        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
+    }
+}
+
+// Our decoder reads bit fields of any width as their masks say, and a
+// PNG's stored values whatever gamma it states.
+TEST(OurDecoder, UploadsWhatTheFileStoresWhereFreeImageDoesNot) {
+    FixtureDir dir;
+    for (const Fixture& fixture : oursOnlyFixtures()) {
+        SCOPED_TRACE(fixture.what);
+        const doubles::Call upload = uploadOf(fixture.make(dir), libraryDecoder());
         ASSERT_EQ(upload.args.size(), 8u);
         EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
         EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
@@ -455,6 +568,25 @@ std::string cutJpeg(const FixtureDir& dir) {
     return bytesFile(dir, "cut.jpg", cut(Bytes(text.begin(), text.end()), text.size() / 2));
 }
 
+// A JPEG of three 16-row bands, cut in the data of its last: its end marker
+// is supplied, and its pixels still miss bits.
+std::string cutJpegInItsLastRows(const FixtureDir& dir) {
+    const std::string path = dir.file("cut-last.jpg.full");
+    EXPECT_TRUE(writeJpeg(path, blocks({{kRed, kGreen}, {kBlue, kWhite}, {kBlack, kYellow}, {kGreen, kRed},
+                                        {kWhite, kBlue}, {kYellow, kBlack}}),
+                          JpegKind::kBaseline));
+    const std::string text = readFile(path);
+    return bytesFile(dir, "cut-last.jpg", cut(Bytes(text.begin(), text.end()), 40));
+}
+
+// A BMP header of a 24-bit 8192 x 8192 picture, within the pixel limit,
+// with that compression field and no pixels.
+Bytes bmpCompressedAs(unsigned compression) {
+    Bytes bytes = bmpHeaderOnly(8192, 8192);
+    for (unsigned byte = 0; byte < 4; ++byte) bytes[30 + byte] = static_cast<unsigned char>(compression >> (8 * byte));
+    return bytes;
+}
+
 // A header of `magic` and zeros: a format by its content, but no image.
 Bytes magicThenZeros(const std::string& magic) {
     Bytes bytes(magic.begin(), magic.end());
@@ -565,12 +697,49 @@ TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
         bytesFile(dir, "header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3)),
         bytesFile(dir, "cut-header.tga", cut(tgaBytes(picture, {24, false, false}), 16 * 16 * 3 + 1)),
         bytesFile(dir, "cut-header.bmp", cut(bmpBytes(picture, BmpKind::kBgr24), 16 * 16 * 3 + 30)),
+        bytesFile(dir, "cut-top.bmp", cut(bmpBytes(picture, {24, 0, {}, 0, 0, true}), 1)),
+        bytesFile(dir, "cut-rle8.bmp", cut(bmpBytes(picture, {8, 1, {}, 256}), 2)),  // its end and last row lost
+        bytesFile(dir, "cut-rle4.bmp", cut(bmpBytes(picture, {4, 2, {}, 16}), 3)),
+        cutJpegInItsLastRows(dir),
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
         EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
                     testing::Matcher<const std::string&>(""));
     }
+}
+
+// A compression our BMP reader does not read is refused, whatever its
+// value; stb_image took those from 2^31 up for none and drew an 8192 x 8192
+// black picture from a 54-byte file.
+TEST(OurDecoderDeath, RefusesBmpCompressionsItDoesNotRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const std::pair<const char*, unsigned> compressions[] = {
+        {"JPEG", 4}, {"PNG", 5}, {"one past the known", 7}, {"2^31", 0x80000000u}, {"2^32 - 1", 0xFFFFFFFFu},
+    };
+    for (const auto& [what, compression] : compressions) {
+        SCOPED_TRACE(what);
+        const std::string path = bytesFile(dir, "compressed.bmp", bmpCompressedAs(compression));
+        EXPECT_EXIT(
+            {
+                holdMemoryBelowTheirPixels();
+                loadTexture(path, libraryDecoder());
+            },
+            testing::ExitedWithCode(kExitTextureUnreadable), testing::Matcher<const std::string&>(""));
+    }
+}
+
+// libpng refuses over a million rows by default; the pixel limit decides
+// instead: one column of 1,000,001 rows is drawn, scaled to GL's largest.
+TEST(OurDecoder, DrawsAPngOfOverAMillionRows) {
+    FixtureDir dir;
+    const std::string path = dir.file("column.png");
+    ASSERT_TRUE(writeBlackPng(path, 1, 1000001));
+    const doubles::Call upload = uploadOf(path, libraryDecoder());
+    ASSERT_EQ(upload.args.size(), 8u);
+    EXPECT_EQ(upload.args.at(3), 1u);
+    EXPECT_EQ(upload.args.at(4), kDoubleLargestTexture);
 }
 
 // 30000 x 30000 pixels, 900 million, far over the limit: refused from its

@@ -1,0 +1,116 @@
+// FreeImage's own plugins for every format it reads, TGA included, its
+// 24-bit conversions as the program's FreeImage decoder makes them, read
+// from memory. Only the corpus comparison uses it, one file a process.
+#include "plain_freeimage_decoder.h"
+
+#include <FreeImage.h>
+
+namespace {
+constexpr unsigned kUploadBitsPerPixel = 24;
+
+class MemoryStream {
+public:
+    explicit MemoryStream(const FileBytes& bytes)
+        : stream_(FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) {}
+    ~MemoryStream() {
+        if (stream_ != nullptr) FreeImage_CloseMemory(stream_);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    FIMEMORY* get() const { return stream_; }
+
+private:
+    FIMEMORY* stream_;
+};
+
+class Bitmap : public DecodedImage {
+public:
+    explicit Bitmap(FIBITMAP* bitmap) : bitmap_(bitmap) {}
+    ~Bitmap() override { FreeImage_Unload(bitmap_); }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    unsigned width() const override { return FreeImage_GetWidth(bitmap_); }
+    unsigned height() const override { return FreeImage_GetHeight(bitmap_); }
+    const unsigned char* pixels() const override { return FreeImage_GetBits(bitmap_); }
+    FIBITMAP* bitmap() const { return bitmap_; }
+
+private:
+    FIBITMAP* bitmap_;
+};
+
+std::unique_ptr<DecodedImage> wrap(FIBITMAP* bitmap) {
+    if (bitmap == nullptr) return nullptr;
+    return std::make_unique<Bitmap>(bitmap);
+}
+
+FIBITMAP* to24BitsVia(FIBITMAP* step) {
+    if (step == nullptr) return nullptr;
+    FIBITMAP* colour = FreeImage_ConvertTo24Bits(step);
+    FreeImage_Unload(step);
+    return colour;
+}
+
+// The program's conversions: 16-bit channels keep their high byte, other
+// high-precision types are scaled or tone-mapped.
+FIBITMAP* to24Bits(FIBITMAP* bitmap) {
+    switch (FreeImage_GetImageType(bitmap)) {
+    case FIT_BITMAP:
+    case FIT_RGB16:
+    case FIT_RGBA16:
+        return FreeImage_ConvertTo24Bits(bitmap);
+    case FIT_UINT16:
+        return to24BitsVia(FreeImage_ConvertTo8Bits(bitmap));
+    case FIT_RGBF:
+    case FIT_RGBAF:
+        return FreeImage_ToneMapping(bitmap, FITMO_DRAGO03);
+    default:
+        return to24BitsVia(FreeImage_ConvertToStandardType(bitmap, TRUE));
+    }
+}
+
+class PlainFreeImageDecoder : public ImageDecoder {
+public:
+    ImageFormat formatFromContent(const FileBytes& bytes) const override {
+        if (bytes.empty()) return FIF_UNKNOWN;
+        const MemoryStream memory(bytes);
+        return FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    }
+    ImageFormat formatFromName(const std::string& path) const override {
+        return FreeImage_GetFIFFromFilename(path.c_str());
+    }
+    bool canRead(ImageFormat format) const override {
+        return FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format));
+    }
+    bool headerSize(ImageFormat format, const FileBytes& bytes, ImageSize& size) const override {
+        const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+        if (bytes.empty() || !FreeImage_FIFSupportsNoPixels(fif)) return false;
+        const MemoryStream memory(bytes);
+        FIBITMAP* header = FreeImage_LoadFromMemory(fif, memory.get(), FIF_LOAD_NOPIXELS);
+        if (header == nullptr) return false;
+        size = {FreeImage_GetWidth(header), FreeImage_GetHeight(header)};
+        FreeImage_Unload(header);
+        return true;
+    }
+    std::unique_ptr<DecodedImage> load(ImageFormat format, const FileBytes& bytes) const override {
+        if (bytes.empty()) return nullptr;
+        const MemoryStream memory(bytes);
+        return wrap(FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format), memory.get(), 0));
+    }
+    std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const override {
+        const auto* loaded = dynamic_cast<const Bitmap*>(image.get());
+        if (loaded == nullptr) return image;
+        FIBITMAP* bitmap = loaded->bitmap();
+        if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == kUploadBitsPerPixel) {
+            return image;
+        }
+        return wrap(to24Bits(bitmap));
+    }
+};
+}  // namespace
+
+const ImageDecoder& plainFreeImageDecoder() {
+    static const PlainFreeImageDecoder decoder;
+    return decoder;
+}
