@@ -9,15 +9,15 @@ set(tumblebox_model_sources model_import.cpp)
 # Our image decoders: libpng, libjpeg-turbo, stb_image (TGA), and GIF and
 # BMP readers of our own.
 set(tumblebox_decoder_sources
-  image_formats.cpp
-  library_decoder.cpp
-  png_reader.cpp
-  jpeg_reader.cpp
-  gif_reader.cpp
-  stb_reader.cpp
-  bmp_reader.cpp)
+  decoders/image_formats.cpp
+  decoders/library_decoder.cpp
+  decoders/png_reader.cpp
+  decoders/jpeg_reader.cpp
+  decoders/gif_reader.cpp
+  decoders/stb_reader.cpp
+  decoders/bmp_reader.cpp)
 # The decoder the program uses.
-set(tumblebox_program_decoder_sources program_decoder.cpp)
+set(tumblebox_program_decoder_sources decoders/program_decoder.cpp)
 # Start-up, loop and drawing: SDL and GL.
 set(tumblebox_app_sources
   program.cpp

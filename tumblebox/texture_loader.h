@@ -12,10 +12,6 @@ constexpr int kExitTextureFormatUnknown = 1;  // neither content nor name gives 
 constexpr int kExitTextureUnreadable = 2;     // the format cannot be read, the file is no regular file, or the load fails
 constexpr int kExitTextureNoPixels = 3;       // no pixels, no size, too large, or not convertible to 24 bits
 
-// The most pixels a texture image may have (8192 x 8192), checked from the
-// header before any pixel is decoded.
-constexpr unsigned long long kMostTexturePixels = 8192ull * 8192ull;
-
 // Reads the image at `path` (format by content, else by name), converts it to
 // 24-bit blue-green-red if it is not already, scales it down to GL's largest
 // texture size if it is bigger, and uploads it as a new 2D texture that stays

@@ -7,7 +7,6 @@
 // checked against the file's length; data that ends before the last pixel,
 // or a code the table does not hold yet, is damage.
 #include "format_readers.h"
-#include "texture_loader.h"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "child_decode.h"
 #include "format_readers.h"
 #include "image_decoder.h"
-#include "texture_loader.h"
 
 #include <FreeImage.h>
 

@@ -15,6 +15,10 @@ using FileBytes = std::vector<unsigned char>;
 using ImageFormat = int;
 constexpr ImageFormat kUnknownImageFormat = -1;
 
+// The most pixels a texture image may have (8192 x 8192), checked from the
+// header before any pixel is decoded.
+constexpr unsigned long long kMostTexturePixels = 8192ull * 8192ull;
+
 struct ImageSize {
     unsigned width = 0;   // pixels
     unsigned height = 0;  // pixels

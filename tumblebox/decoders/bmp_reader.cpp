@@ -6,7 +6,6 @@
 // pixel count against the texture limit before any allocation, and any
 // compression but none, RLE and bit fields is refused.
 #include "format_readers.h"
-#include "texture_loader.h"
 
 #include <algorithm>
 #include <array>
