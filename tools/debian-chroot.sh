@@ -121,7 +121,9 @@ debian_chroot_create() {
     echo "debian-chroot: no Debian mirror for this release in /etc/apt/sources.list{,.d}" >&2
     return 1
   fi
-  command -v debootstrap >/dev/null 2>&1 || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
+  system_program debootstrap >/dev/null || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
+  local debootstrap
+  debootstrap=$(system_program debootstrap) || { echo "debian-chroot: debootstrap is not installed" >&2; return 1; }
   DEBIAN_CHROOT=$(mktemp -d /var/tmp/debian-"$suite"-XXXXXX)
   # The chroot's / as a system's is: open to every user (mktemp makes it
   # root's alone), for apt's _apt and the Wayland tests' sway run as nobody.
@@ -138,7 +140,7 @@ debian_chroot_create() {
     script=(/usr/share/debootstrap/scripts/sid)
     echo "debian-chroot: this debootstrap has no script for $suite; using its sid script"
   fi
-  if ! debootstrap --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" "${script[@]}" >"$log" 2>&1; then
+  if ! "$debootstrap" --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" "${script[@]}" >"$log" 2>&1; then
     tail -n 20 "$log" >&2
     rm -f "$log"
     echo "debian-chroot: debootstrap $suite failed" >&2
@@ -168,7 +170,7 @@ debian_chroot_clone_head() {
 # ended, so a TERM during a half-hour test run would otherwise wait for it
 # before the clean-up.
 debian_chroot_run() {
-  chroot "$DEBIAN_CHROOT" /usr/bin/env -i \
+  "$(system_program chroot)" "$DEBIAN_CHROOT" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@" </dev/null &
   wait "$!"
