@@ -40,10 +40,7 @@ std::string environmentValue(pid_t pid, const std::string& name) {
     return "unset";
 }
 
-fs::path newDirectory() {
-    char dirTemplate[] = "/tmp/install-test-XXXXXX";
-    return mkdtemp(dirTemplate) ? fs::path(dirTemplate) : fs::path();
-}
+fs::path newDirectory() { return newTempDirectory("install-test"); }
 
 // `cmake --install` into DESTDIR, under kPrefix; MANIFEST, if given, gets
 // the install's list of files. The install rewrites the build tree's one

@@ -73,9 +73,8 @@ std::string xvfbInstall(const std::string& command) { return (geteuid() == 0 ? "
 class RelocatedLauncher : public testing::Test {
 protected:
     void SetUp() override {
-        char dirTemplate[] = "/tmp/launcher-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        root_ = dirTemplate;
+        root_ = newTempDirectory("launcher-test");
+        ASSERT_FALSE(root_.empty());
         prefix_ = root_ / "some" / "prefix";
         fs::create_directories(prefix_ / INSTALL_GAMESDIR);
         fs::create_directories(prefix_ / INSTALL_PROGRAMDIR);
@@ -305,9 +304,8 @@ TEST(LauncherHelp, FitsOneScreenAndAgreesWithTheManualPage) {
 // run-demo checks for a display before it installs, configures or builds;
 // where xvfb-run or xauth is missing, its advice installs them first.
 TEST(RunDemo, WithNoDisplaySaysHowToRunItUnderXvfb) {
-    char dirTemplate[] = "/tmp/run-demo-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const fs::path root = dirTemplate;
+    const fs::path root = newTempDirectory("run-demo-test");
+    ASSERT_FALSE(root.empty());
     const struct {
         bool withXvfb;
         std::string advice;

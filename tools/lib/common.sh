@@ -74,7 +74,7 @@ system_program() {
 build_with_progress() {
   local name=$1 dir=$2 log status=0 started=$SECONDS percent
   shift 2
-  log=$(mktemp /tmp/"$name"-build-XXXXXX.log)
+  log=$(mktemp -t "$name"-build-XXXXXX.log)
   echo "$name: building in $dir"
   cmake --build "$dir" "$@" >"$log" 2>&1 &
   local builder=$!
