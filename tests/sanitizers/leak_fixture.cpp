@@ -7,7 +7,10 @@
 //             libdbus is on the stack, and the leak is still ours
 //   video     whatever SDL's video start-up leaks inside Debian's libraries
 //             (libdbus, where SDL 1.2 runs over SDL 2 and libdbus is
-//             installed), which the suppressions hide: ends with 0
+//             installed), which the suppressions hide: ends with 0, and
+//             says when SDL 2 has loaded libdbus. It needs
+//             no display: SDL 2's offscreen driver starts as its X11 one
+//             does, D-Bus included; the classic SDL 1.2 has its dummy one
 // SDL is started and ended as the programs do it (shell/video.cpp): SDL 3,
 // under SDL 1.2 over SDL 2 over SDL 3, keeps every surface it makes in its
 // table of live objects until SDL_Quit, so before that a lost surface is
@@ -24,6 +27,8 @@ namespace {
 // The status CTest reads as a skip: libdbus is not installed.
 constexpr int kExitSkipped = 77;
 constexpr const char* kDbusLibrary = "libdbus-1.so.3";
+// sdl12-compat, SDL 1.2 over SDL 2, numbers its releases from 1.2.50.
+constexpr int kFirstCompatPatch = 50;
 
 void* volatile kept;  // written and dropped, so the compiler keeps the allocation
 
@@ -78,17 +83,26 @@ int leakThroughCallback() {
     dbus.unref(message);
     return 0;
 }
+
+bool overSdl2() { return SDL_Linked_Version()->patch >= kFirstCompatPatch; }
+
+// The video driver for the video case, unless one is chosen already.
+void chooseDriverWithoutDisplay() { setenv("SDL_VIDEODRIVER", overSdl2() ? "offscreen" : "dummy", 0); }
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* kind = argc > 1 ? argv[1] : "none";
     const bool video = std::strcmp(kind, "video") == 0;
+    if (video) chooseDriverWithoutDisplay();
     // No subsystem but for the video case: the fixture needs no display.
     if (SDL_Init(video ? SDL_INIT_VIDEO : 0) < 0) {
         std::printf("leak_fixture: SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
     std::atexit(SDL_Quit);
+    if (video && overSdl2() && dlopen(kDbusLibrary, RTLD_NOW | RTLD_NOLOAD)) {
+        std::printf("leak_fixture: SDL 2 loaded %s\n", kDbusLibrary);
+    }
     if (std::strcmp(kind, "ours") == 0) leakOurs();
     if (std::strcmp(kind, "surface") == 0) leakSurface();
     if (std::strcmp(kind, "callback") == 0) return leakThroughCallback();
