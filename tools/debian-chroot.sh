@@ -115,6 +115,16 @@ debian_chroot_allow_expired_release() {
   echo "debian-chroot: the mirror's $suite Release file expired on $valid_until; this throwaway chroot's apt does not check that date"
 }
 
+# A minimal chroot has no /etc/hosts, which every installed Debian has (and
+# netbase, once installed, keeps as it is): without it, localhost does not
+# resolve (chromedriver's port), nor the machine's own name (sudo looks it
+# up). The installer's lines.
+debian_chroot_write_hosts() {
+  [ -e "$DEBIAN_CHROOT/etc/hosts" ] && return 0
+  printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' "$(hostname)" \
+    >"$DEBIAN_CHROOT/etc/hosts"
+}
+
 # debian_chroot_create SUITE: a fresh minimal chroot of SUITE in a new
 # directory, with /proc, /sys, /dev and a tmpfs /tmp mounted.
 debian_chroot_create() {
@@ -152,6 +162,7 @@ debian_chroot_create() {
   rm -f "$log"
   debian_chroot_allow_expired_release "$suite"
   cp /etc/resolv.conf "$DEBIAN_CHROOT/etc/resolv.conf"
+  debian_chroot_write_hosts
   mount -t proc proc "$DEBIAN_CHROOT/proc"
   mount -t sysfs sysfs "$DEBIAN_CHROOT/sys"
   mount --rbind /dev "$DEBIAN_CHROOT/dev"
@@ -200,14 +211,12 @@ debian_chroot_install() {
 # debian_chroot_add_user NAME: an ordinary user NAME with a home, in group
 # sudo, as the first user of a Debian installed without a root password;
 # sudo lets them in without one, since no one is there to type it. Needs
-# sudo installed inside. The host name resolves, or sudo warns each time.
+# sudo installed inside.
 debian_chroot_add_user() {
   local name=$1
   debian_chroot_run /usr/sbin/useradd --create-home --shell /bin/bash --groups sudo "$name" || return 1
   printf '%s ALL=(ALL:ALL) NOPASSWD: ALL\n' "$name" >"$DEBIAN_CHROOT/etc/sudoers.d/$name"
   chmod 0440 "$DEBIAN_CHROOT/etc/sudoers.d/$name"
-  grep -qw -- "$(hostname)" "$DEBIAN_CHROOT/etc/hosts" 2>/dev/null ||
-    printf '127.0.1.1\t%s\n' "$(hostname)" >>"$DEBIAN_CHROOT/etc/hosts"
 }
 
 # debian_chroot_run_as NAME COMMAND…: COMMAND inside as user NAME, with
