@@ -10,10 +10,10 @@
 
 CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options) {
     CommandResult result;
-    char dirTemplate[] = "/tmp/install-test-run-XXXXXX";
-    if (argv.empty() || !mkdtemp(dirTemplate)) return result;
-    const std::string outPath = std::string(dirTemplate) + "/stdout";
-    const std::string errPath = std::string(dirTemplate) + "/stderr";
+    const std::filesystem::path dir = argv.empty() ? std::filesystem::path() : newTempDirectory("install-test-run");
+    if (dir.empty()) return result;
+    const std::string outPath = (dir / "stdout").string();
+    const std::string errPath = (dir / "stderr").string();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(options.workDir.c_str()) != 0) _exit(126);
@@ -41,6 +41,13 @@ CommandResult runCommand(const std::vector<std::string>& argv, const CommandOpti
     result.output = readFile(outPath);
     result.errors = readFile(errPath);
     std::error_code ignored;
-    std::filesystem::remove_all(dirTemplate, ignored);
+    std::filesystem::remove_all(dir, ignored);
     return result;
+}
+
+std::filesystem::path newTempDirectory(const std::string& label) {
+    std::error_code unknown;
+    std::string pattern = (std::filesystem::temp_directory_path(unknown) / (label + "-XXXXXX")).string();
+    if (unknown) pattern = "/tmp/" + label + "-XXXXXX";
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }

@@ -2,6 +2,7 @@
 // directory, with variables set or removed, its output captured.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,3 +23,7 @@ struct CommandOptions {
 };
 
 CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
+
+// A new directory LABEL-XXXXXX in the temporary directory (TMPDIR, else
+// /tmp), or an empty path when it cannot be made.
+std::filesystem::path newTempDirectory(const std::string& label);

@@ -40,22 +40,22 @@ std::string environmentValue(pid_t pid, const std::string& name) {
     return "unset";
 }
 
-fs::path newDirectory() {
-    char dirTemplate[] = "/tmp/install-test-XXXXXX";
-    return mkdtemp(dirTemplate) ? fs::path(dirTemplate) : fs::path();
-}
+fs::path newDirectory() { return newTempDirectory("install-test"); }
 
 // `cmake --install` into DESTDIR, under kPrefix; MANIFEST, if given, gets
-// the install's list of files. The install rewrites the build tree's one
-// install_manifest.txt, and the install tests run side by side, so each
-// holds a lock from its install until it has read the list.
-CommandResult installInto(const fs::path& destdir, std::string* manifest = nullptr) {
+// the install's list of files, and DIRECTORIES its list of the directories
+// it made. The install rewrites the build tree's one install_manifest.txt
+// and install_directories.txt, and the install tests run side by side, so
+// each holds a lock from its install until it has read the lists.
+CommandResult installInto(const fs::path& destdir, std::string* manifest = nullptr,
+                          std::string* directories = nullptr) {
     const int lock = open(BUILD_DIR "/install_manifest.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock >= 0) flock(lock, LOCK_EX);
     CommandOptions options;
     options.env = {{"DESTDIR", destdir.string()}};
     const CommandResult result = runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", kPrefix}, options);
     if (manifest) *manifest = readFile(BUILD_DIR "/install_manifest.txt");
+    if (directories) *directories = readFile(BUILD_DIR "/install_directories.txt");
     if (lock >= 0) close(lock);
     return result;
 }
@@ -288,9 +288,34 @@ std::string documentedRemovalRecipe() {
     return page.substr(begin + 6, end - begin - 6);
 }
 
+// The lines of LISTED, each a path under kPrefix, relative to kPrefix into
+// RELATIVE and inside DESTDIR into INSIDE.
+void underDestdir(const std::string& listed, const fs::path& destdir, std::set<std::string>& relative,
+                  std::ostringstream& inside) {
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(line.rfind(std::string(kPrefix) + "/", 0), 0u) << line;
+        relative.insert(fs::relative(line, kPrefix).string());
+        inside << destdir.string() << line << "\n";
+    }
+}
+
+// Every directory under the prefix that holds an installed file, up to the
+// prefix, but for those given as there before.
+std::set<std::string> directoriesOf(const std::set<std::string>& files, const std::set<std::string>& before) {
+    std::set<std::string> directories;
+    for (const std::string& file : files) {
+        for (fs::path dir = fs::path(file).parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (!before.count(dir.string())) directories.insert(dir.string());
+        }
+    }
+    return directories;
+}
+
 // The recipe run as written, but without sudo and on this install's own
-// list: every installed file goes, and the package's own directories; a
-// directory that was there before stays, and so does another program's file.
+// lists: every installed file goes, and every directory the install made,
+// the package's own among them; a directory that was there before stays,
+// and so does another program's file.
 TEST(InstallRemoval, DocumentedRecipeRemovesEveryInstalledFileAndThePackagesOwnDirectories) {
     const fs::path destdir = newDirectory();
     ASSERT_FALSE(destdir.empty());
@@ -302,27 +327,34 @@ TEST(InstallRemoval, DocumentedRecipeRemovesEveryInstalledFileAndThePackagesOwnD
     std::ofstream(otherEntry) << "[Desktop Entry]\n";
 
     std::string manifest;
-    const CommandResult installed = installInto(destdir, &manifest);
+    std::string directories;
+    const CommandResult installed = installInto(destdir, &manifest, &directories);
     ASSERT_EQ(installed.status, 0) << installed.output << installed.errors;
-    // The list names the paths as the installed system sees them, without
-    // DESTDIR; the copy the recipe reads names them inside DESTDIR, so that
+    // The lists name the paths as the installed system sees them, without
+    // DESTDIR; the copies the recipe reads name them inside DESTDIR, so that
     // nothing outside it is touched.
     std::set<std::string> listed;
-    std::ostringstream insideDestdir;
-    std::istringstream lines(manifest);
-    for (std::string line; std::getline(lines, line);) {
-        ASSERT_EQ(line.rfind(std::string(kPrefix) + "/", 0), 0u) << line;
-        listed.insert(fs::relative(line, kPrefix).string());
-        insideDestdir << destdir.string() << line << "\n";
-    }
+    std::ostringstream filesInside;
+    underDestdir(manifest, destdir, listed, filesInside);
     EXPECT_EQ(listed, expectedFiles()) << "install_manifest.txt should list every installed file";
+    std::set<std::string> made;
+    std::ostringstream directoriesInside;
+    underDestdir(directories, destdir, made, directoriesInside);
+    const std::set<std::string> before = {INSTALL_GAMESDIR, fs::path(INSTALL_DESKTOPDIR).parent_path().string(),
+                                          INSTALL_DESKTOPDIR};
+    EXPECT_EQ(made, directoriesOf(expectedFiles(), before))
+        << "install_directories.txt should list every directory the install made, and no other";
 
     std::string recipe = documentedRemovalRecipe();
     ASSERT_NE(recipe.find("build/install_manifest.txt"), std::string::npos) << recipe;
+    ASSERT_NE(recipe.find("build/install_directories.txt"), std::string::npos) << recipe;
     const fs::path manifestCopy = destdir.string() + ".manifest";
-    std::ofstream(manifestCopy) << insideDestdir.str();
+    const fs::path directoriesCopy = destdir.string() + ".directories";
+    std::ofstream(manifestCopy) << filesInside.str();
+    std::ofstream(directoriesCopy) << directoriesInside.str();
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"sudo ", ""},
-                                   {"build/install_manifest.txt", manifestCopy.string()}}) {
+                                   {"build/install_manifest.txt", manifestCopy.string()},
+                                   {"build/install_directories.txt", directoriesCopy.string()}}) {
         for (std::size_t at = recipe.find(from); at != std::string::npos; at = recipe.find(from, at + to.size())) {
             recipe.replace(at, from.size(), to);
         }
@@ -331,16 +363,15 @@ TEST(InstallRemoval, DocumentedRecipeRemovesEveryInstalledFileAndThePackagesOwnD
     EXPECT_EQ(removed.status, 0) << recipe << "\n" << removed.output << removed.errors;
 
     std::set<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(destdir)) {
-        if (!entry.is_directory()) left.insert(fs::relative(entry.path(), destdir).string());
+    std::set<std::string> leftDirectories;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        (entry.is_directory() ? leftDirectories : left).insert(fs::relative(entry.path(), prefix).string());
     }
-    EXPECT_EQ(left, std::set<std::string>{fs::relative(otherEntry, destdir).string()});
-    for (const std::string own : {INSTALL_PROGRAMDIR, INSTALL_DATADIR, INSTALL_DOCDIR}) {
-        EXPECT_FALSE(fs::exists(prefix / own)) << own << " should be gone";
-    }
-    EXPECT_TRUE(fs::is_directory(gamesDir)) << "a directory that was there before should stay";
+    EXPECT_EQ(left, std::set<std::string>{fs::relative(otherEntry, prefix).string()});
+    EXPECT_EQ(leftDirectories, before) << "the directories there before, and only they, should stay";
     fs::remove_all(destdir);
     fs::remove(manifestCopy);
+    fs::remove(directoriesCopy);
 }
 
 }  // namespace

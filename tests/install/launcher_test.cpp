@@ -40,13 +40,41 @@ set -euo pipefail
 exit "${STANDIN_STATUS:-0}"
 )SH";
 
+// The programs the launcher and run-demo run before they give their advice.
+const char* const kShellTools[] = {"bash", "env", "dirname", "readlink", "id"};
+
+// A directory for PATH in DIR holding links to the shell tools, and, when
+// WITH_XVFB, stand-ins named xvfb-run and xauth: a machine with Xvfb's
+// tools or one without.
+std::string pathWithTools(const fs::path& dir, bool withXvfb) {
+    fs::create_directories(dir);
+    for (const char* tool : kShellTools) {
+        for (const char* bin : {"/usr/bin/", "/bin/"}) {
+            if (fs::exists(std::string(bin) + tool)) {
+                fs::create_symlink(std::string(bin) + tool, dir / tool);
+                break;
+            }
+        }
+    }
+    if (withXvfb) {
+        for (const char* tool : {"xvfb-run", "xauth"}) {
+            std::ofstream(dir / tool) << "#!/bin/sh\nexit 1\n";
+            fs::permissions(dir / tool, fs::perms::owner_all);
+        }
+    }
+    return dir.string();
+}
+
+// What the no-display advice begins with where xvfb-run is missing: its
+// install, through sudo unless root.
+std::string xvfbInstall(const std::string& command) { return (geteuid() == 0 ? "" : "sudo ") + command; }
+
 // A tree laid out as an installation under some prefix, in a new directory.
 class RelocatedLauncher : public testing::Test {
 protected:
     void SetUp() override {
-        char dirTemplate[] = "/tmp/launcher-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        root_ = dirTemplate;
+        root_ = newTempDirectory("launcher-test");
+        ASSERT_FALSE(root_.empty());
         prefix_ = root_ / "some" / "prefix";
         fs::create_directories(prefix_ / INSTALL_GAMESDIR);
         fs::create_directories(prefix_ / INSTALL_PROGRAMDIR);
@@ -129,15 +157,30 @@ TEST_F(RelocatedLauncher, TurnsOpenGLScalingOffUnlessTheUserSetIt) {
 // Without a display SDL would fall back to the text terminal; the launcher
 // says what to do instead, in one line, and starts nothing. A video driver
 // the user chose is left to SDL.
+// The advice works as typed: where xvfb-run or xauth is missing, it begins
+// with their install.
 TEST_F(RelocatedLauncher, WithNoDisplaySaysWhatToDoUnlessADriverIsChosen) {
+    const std::string prefix =
+        "tumblebox: no display (DISPLAY and WAYLAND_DISPLAY are unset): run it in a desktop session, "
+        "or under Xvfb with: ";
+    const struct {
+        bool withXvfb;
+        std::string advice;
+    } cases[] = {{true, "xvfb-run -a tumblebox"},
+                 {false, xvfbInstall("apt-get install xvfb xauth") + " && xvfb-run -a tumblebox"}};
+    for (const auto& [withXvfb, advice] : cases) {
+        CommandOptions options;
+        options.env = kNoDisplay;
+        options.env.push_back({"PATH", pathWithTools(root_ / (withXvfb ? "with-xvfb" : "without-xvfb"), withXvfb)});
+        const CommandResult result = start(launcher(), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, prefix + advice + "\n");
+        EXPECT_FALSE(fs::exists(report())) << "the program should not have started";
+    }
+
     CommandOptions noDisplay;
     noDisplay.env = kNoDisplay;
-    CommandResult result = start(launcher(), noDisplay);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors,
-              "tumblebox: no display (DISPLAY and WAYLAND_DISPLAY are unset): run it in a desktop session, "
-              "or under Xvfb with: xvfb-run -a tumblebox\n");
-    EXPECT_FALSE(fs::exists(report())) << "the program should not have started";
+    CommandResult result;
 
     for (const auto& [name, value] : {std::pair{"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}}) {
         CommandOptions options = noDisplay;
@@ -263,16 +306,29 @@ TEST(LauncherHelp, FitsOneScreenAndAgreesWithTheManualPage) {
     }
 }
 
-// run-demo checks for a display before it installs, configures or builds.
+// run-demo checks for a display before it installs, configures or builds;
+// where xvfb-run or xauth is missing, its advice installs them first.
 TEST(RunDemo, WithNoDisplaySaysHowToRunItUnderXvfb) {
-    CommandOptions options;
-    options.env = kNoDisplay;
-    const CommandResult result = runCommand({RUN_DEMO, "spiralgrove"}, options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors,
-              "run-demo: no display (DISPLAY and WAYLAND_DISPLAY are unset): run it in a desktop session, "
-              "or under Xvfb with: xvfb-run -a tools/run-demo spiralgrove\n");
-    EXPECT_EQ(result.output, "");
+    const fs::path root = newTempDirectory("run-demo-test");
+    ASSERT_FALSE(root.empty());
+    const struct {
+        bool withXvfb;
+        std::string advice;
+    } cases[] = {{true, "xvfb-run -a tools/run-demo spiralgrove"},
+                 {false, "tools/install-deps xvfb && xvfb-run -a tools/run-demo spiralgrove"}};
+    for (const auto& [withXvfb, advice] : cases) {
+        CommandOptions options;
+        options.env = kNoDisplay;
+        options.env.push_back({"PATH", pathWithTools(root / (withXvfb ? "with-xvfb" : "without-xvfb"), withXvfb)});
+        const CommandResult result = runCommand({RUN_DEMO, "spiralgrove"}, options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors,
+                  "run-demo: no display (DISPLAY and WAYLAND_DISPLAY are unset): run it in a desktop session, "
+                  "or under Xvfb with: " +
+                      advice + "\n");
+        EXPECT_EQ(result.output, "");
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

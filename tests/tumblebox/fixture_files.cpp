@@ -2,7 +2,12 @@
 #include "fixture_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -38,4 +43,25 @@ std::string FixtureDir::writeText(const std::string& name, const std::string& te
     out << text;
     EXPECT_TRUE(out.good()) << "cannot write " << target;
     return target;
+}
+
+// Bound through a descriptor of its directory, /proc/self/fd/N/NAME, so
+// that the address stays short whatever the directory's path.
+bool makeSocketFile(const std::string& path) {
+    const fs::path at(path);
+    const int dir = open(at.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const std::string address = "/proc/self/fd/" + std::to_string(dir) + "/" + at.filename().string();
+    sockaddr_un socketAddress{};
+    socketAddress.sun_family = AF_UNIX;
+    bool bound = false;
+    if (address.size() < sizeof socketAddress.sun_path) {
+        std::memcpy(socketAddress.sun_path, address.c_str(), address.size() + 1);
+        const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bound = listener >= 0 &&
+                bind(listener, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress) == 0;
+        if (listener >= 0) close(listener);
+    }
+    close(dir);
+    return bound;
 }

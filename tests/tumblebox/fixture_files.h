@@ -24,3 +24,8 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A Unix socket bound at `path` and closed again: the socket file stays.
+// False when it cannot be made. A path longer than a socket address holds
+// (under a long TMPDIR) works too.
+bool makeSocketFile(const std::string& path);

@@ -352,17 +352,7 @@ bool linkTo(const std::filesystem::path& target, const std::filesystem::path& at
     std::filesystem::create_symlink(target, at, failed);
     return !failed;
 }
-bool makeSocket(const std::filesystem::path& at) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (at.string().size() >= sizeof address.sun_path) return false;
-    std::strcpy(address.sun_path, at.c_str());
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound =
-        listener >= 0 && bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (listener >= 0) close(listener);  // the socket file stays
-    return bound;
-}
+bool makeSocket(const std::filesystem::path& at) { return makeSocketFile(at.string()); }
 
 struct SpecialFile {
     const char* what;

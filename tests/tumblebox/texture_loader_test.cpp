@@ -521,13 +521,7 @@ std::string fifo(const FixtureDir& dir, const std::string& name) {
 // A Unix socket bound at the path; the file stays when the socket closes.
 std::string socketFile(const FixtureDir& dir, const std::string& name) {
     const std::string path = dir.file(name);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    EXPECT_LT(path.size(), sizeof address.sun_path) << path;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
-    close(fd);
+    EXPECT_TRUE(makeSocketFile(path)) << path;
     return path;
 }
 

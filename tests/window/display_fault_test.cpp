@@ -525,7 +525,8 @@ TEST_P(XvfbRun, InterruptingItsProcessGroupEndsEverything) {
     const PrivateDir scratch("demo-xvfb-run");
     ASSERT_FALSE(scratch.path().empty());
     const fs::path displayFile = scratch.path() / "display";
-    XvfbRunJob job(GetParam(), DEMOS_RUN_DIR, displayFile.string(), (scratch.path() / "output").string());
+    XvfbRunJob job(GetParam(), DEMOS_RUN_DIR, displayFile.string(), (scratch.path() / "output").string(),
+                   scratch.path().string());
     ASSERT_TRUE(job.started());
 
     // The display and its authority file, a line each, once the demo starts.

@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
 constexpr int kPollMs = 10;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
+constexpr std::string_view kTempDirSetting = "TMPDIR=";
 
 // The program alone gets this run's libraries and preloads, and Mesa's
 // software renderer as in every window test.
@@ -29,11 +31,22 @@ const char* const kCommand =
 }  // namespace
 
 XvfbRunJob::XvfbRunJob(const std::string& program, const std::string& workDir, const std::string& displayFile,
-                       const std::string& outputFile) {
+                       const std::string& outputFile, const std::string& tempDir) {
     const char* libraries = std::getenv(kProgramLibraryPathVariable);
     const char* preload = std::getenv(kProgramPreloadVariable);
     std::vector<std::string> args = {"xvfb-run", "-a", "sh", "-c", kCommand, "sh", displayFile,
                                      libraries ? libraries : "", preload ? preload : "", program};
+    // The environment is made before the fork: the child only execs.
+    std::vector<std::string> environment = {std::string(kTempDirSetting) + tempDir};
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string_view(*entry).rfind(kTempDirSetting, 0) != 0) environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     group_ = fork();
     if (group_ == 0) {
         setpgid(0, 0);
@@ -43,10 +56,7 @@ XvfbRunJob::XvfbRunJob(const std::string& program, const std::string& workDir, c
         dup2(devnull, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     // Set here too, so that the group exists whichever process runs first.

@@ -10,9 +10,11 @@ class XvfbRunJob {
 public:
     // Runs `xvfb-run -a` with a command that writes the display xvfb-run chose
     // and its authority file to `displayFile`, a line each, and then starts `program` in `workDir`, with this run's
-    // program libraries and preloads. Both commands write to `outputFile`.
+    // program libraries and preloads. Both commands write to `outputFile`. xvfb-run makes its directory for the
+    // authority file in `tempDir` (as TMPDIR): interrupted, it leaves that directory behind, and it goes with
+    // `tempDir` rather than stay in /tmp.
     XvfbRunJob(const std::string& program, const std::string& workDir, const std::string& displayFile,
-               const std::string& outputFile);
+               const std::string& outputFile, const std::string& tempDir);
     // Kills whatever of the group is left.
     ~XvfbRunJob();
     XvfbRunJob(const XvfbRunJob&) = delete;

@@ -5,6 +5,7 @@
 #   can_become_root                 # root already, or sudo is there
 #   as_root COMMAND…                # COMMAND as root (through sudo if need be), apt non-interactive
 #   become_root "$@"                # runs the calling script again through sudo unless root
+#   system_program NAME             # the path of NAME, also where it is in /usr/sbin or /sbin only
 #   build_with_progress NAME DIR [cmake --build options…]
 #                                   # builds DIR, a line every ~15 s with make's percentage
 
@@ -48,13 +49,32 @@ become_root() {
   exit 1
 }
 
+# system_program NAME: the path of the program NAME as the PATH finds it,
+# or else in /usr/sbin or /sbin, where Debian keeps debootstrap, chroot,
+# ldconfig and useradd and which a user's PATH lacks; status 1 when it is
+# in none of them.
+system_program() {
+  local found dir
+  if found=$(command -v "$1" 2>/dev/null) && [ -n "$found" ]; then
+    printf '%s\n' "$found"
+    return 0
+  fi
+  for dir in /usr/sbin /sbin; do
+    if [ -x "$dir/$1" ]; then
+      printf '%s\n' "$dir/$1"
+      return 0
+    fi
+  done
+  return 1
+}
+
 # build_with_progress NAME DIR [OPTIONS…]: cmake --build DIR OPTIONS, its
 # output kept in a log and shown only when it fails; meanwhile, every
 # PROGRESS_INTERVAL_S seconds, a line with the build's last percentage.
 build_with_progress() {
   local name=$1 dir=$2 log status=0 started=$SECONDS percent
   shift 2
-  log=$(mktemp /tmp/"$name"-build-XXXXXX.log)
+  log=$(mktemp -t "$name"-build-XXXXXX.log)
   echo "$name: building in $dir"
   cmake --build "$dir" "$@" >"$log" 2>&1 &
   local builder=$!

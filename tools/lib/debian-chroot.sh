@@ -7,6 +7,9 @@
 #   debian_chroot_create SUITE           # sets DEBIAN_CHROOT; cleaned up on exit
 #   debian_chroot_clone_head DIR         # a clean clone of HEAD at DIR inside
 #   debian_chroot_run COMMAND…           # runs COMMAND inside, in a clean environment
+#   debian_chroot_install PACKAGE…       # apt-get install inside, as root
+#   debian_chroot_add_user NAME          # an ordinary user who may use sudo
+#   debian_chroot_run_as NAME COMMAND…   # as debian_chroot_run, but as that user, in their home
 # The mirror is the one the machine's own apt sources name for its release.
 
 DEBIAN_CHROOT=""
@@ -112,6 +115,16 @@ debian_chroot_allow_expired_release() {
   echo "debian-chroot: the mirror's $suite Release file expired on $valid_until; this throwaway chroot's apt does not check that date"
 }
 
+# A minimal chroot has no /etc/hosts, which every installed Debian has (and
+# netbase, once installed, keeps as it is): without it, localhost does not
+# resolve (chromedriver's port), nor the machine's own name (sudo looks it
+# up). The installer's lines.
+debian_chroot_write_hosts() {
+  [ -e "$DEBIAN_CHROOT/etc/hosts" ] && return 0
+  printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' "$(hostname)" \
+    >"$DEBIAN_CHROOT/etc/hosts"
+}
+
 # debian_chroot_create SUITE: a fresh minimal chroot of SUITE in a new
 # directory, with /proc, /sys, /dev and a tmpfs /tmp mounted.
 debian_chroot_create() {
@@ -121,7 +134,9 @@ debian_chroot_create() {
     echo "debian-chroot: no Debian mirror for this release in /etc/apt/sources.list{,.d}" >&2
     return 1
   fi
-  command -v debootstrap >/dev/null 2>&1 || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
+  system_program debootstrap >/dev/null || "$DEBIAN_CHROOT_TOOLS/install-deps" chroot
+  local debootstrap
+  debootstrap=$(system_program debootstrap) || { echo "debian-chroot: debootstrap is not installed" >&2; return 1; }
   DEBIAN_CHROOT=$(mktemp -d /var/tmp/debian-"$suite"-XXXXXX)
   # The chroot's / as a system's is: open to every user (mktemp makes it
   # root's alone), for apt's _apt and the Wayland tests' sway run as nobody.
@@ -138,7 +153,7 @@ debian_chroot_create() {
     script=(/usr/share/debootstrap/scripts/sid)
     echo "debian-chroot: this debootstrap has no script for $suite; using its sid script"
   fi
-  if ! debootstrap --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" "${script[@]}" >"$log" 2>&1; then
+  if ! "$debootstrap" --variant=minbase "$suite" "$DEBIAN_CHROOT" "$mirror" "${script[@]}" >"$log" 2>&1; then
     tail -n 20 "$log" >&2
     rm -f "$log"
     echo "debian-chroot: debootstrap $suite failed" >&2
@@ -147,6 +162,7 @@ debian_chroot_create() {
   rm -f "$log"
   debian_chroot_allow_expired_release "$suite"
   cp /etc/resolv.conf "$DEBIAN_CHROOT/etc/resolv.conf"
+  debian_chroot_write_hosts
   mount -t proc proc "$DEBIAN_CHROOT/proc"
   mount -t sysfs sysfs "$DEBIAN_CHROOT/sys"
   mount --rbind /dev "$DEBIAN_CHROOT/dev"
@@ -168,8 +184,52 @@ debian_chroot_clone_head() {
 # ended, so a TERM during a half-hour test run would otherwise wait for it
 # before the clean-up.
 debian_chroot_run() {
-  chroot "$DEBIAN_CHROOT" /usr/bin/env -i \
+  "$(system_program chroot)" "$DEBIAN_CHROOT" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@" </dev/null &
+  wait "$!"
+}
+
+# What every desktop has, installed in a chroot before any test: D-Bus and
+# its library, which SDL 2 talks to once it finds it.
+DEBIAN_CHROOT_DESKTOP_PACKAGES=(dbus libdbus-1-3)
+# A user's PATH, as Debian's login sets it for anyone but root: no sbin.
+DEBIAN_CHROOT_USER_PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+
+# debian_chroot_install PACKAGE…: PACKAGEs installed inside, as root, apt's
+# output shown only when it fails.
+debian_chroot_install() {
+  local log status=0
+  log=$(mktemp "$DEBIAN_CHROOT.apt-XXXXXX.log")
+  debian_chroot_run bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends "$@"' apt-get "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || tail -n 30 "$log" >&2
+  rm -f "$log"
+  return "$status"
+}
+
+# debian_chroot_add_user NAME: an ordinary user NAME with a home, in group
+# sudo, as the first user of a Debian installed without a root password;
+# sudo lets them in without one, since no one is there to type it. Needs
+# sudo installed inside.
+debian_chroot_add_user() {
+  local name=$1
+  debian_chroot_run /usr/sbin/useradd --create-home --shell /bin/bash --groups sudo "$name" || return 1
+  printf '%s ALL=(ALL:ALL) NOPASSWD: ALL\n' "$name" >"$DEBIAN_CHROOT/etc/sudoers.d/$name"
+  chmod 0440 "$DEBIAN_CHROOT/etc/sudoers.d/$name"
+}
+
+# debian_chroot_run_as NAME COMMAND…: COMMAND inside as user NAME, with
+# their groups, from their home, in a clean environment with a user's PATH
+# but for CI, and no standard input; waited for as debian_chroot_run is.
+debian_chroot_run_as() {
+  local name=$1 chroot uid gid groups
+  shift
+  chroot=$(system_program chroot) || return 1
+  uid=$("$chroot" "$DEBIAN_CHROOT" id -u "$name") && gid=$("$chroot" "$DEBIAN_CHROOT" id -g "$name") &&
+    groups=$("$chroot" "$DEBIAN_CHROOT" id -G "$name" | tr ' ' ',') || return 1
+  "$chroot" --userspec="$uid:$gid" --groups="$groups" "$DEBIAN_CHROOT" /usr/bin/env -i \
+    PATH="$DEBIAN_CHROOT_USER_PATH" HOME="/home/$name" USER="$name" LOGNAME="$name" SHELL=/bin/bash \
+    LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} /bin/sh -c 'cd "$HOME" && exec "$@"' sh "$@" </dev/null &
   wait "$!"
 }

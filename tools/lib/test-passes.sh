@@ -21,7 +21,7 @@ pass_header() {
 ctest_pass() {
   local dir=$1 output status=0
   shift
-  output=$(mktemp /tmp/test-pass-ctest-XXXXXX.log)
+  output=$(mktemp -t test-pass-ctest-XXXXXX.log)
   ctest --test-dir "$dir" "$@" 2>&1 | tee "$output" || status=${PIPESTATUS[0]}
   local name
   while read -r name; do
@@ -76,7 +76,7 @@ pass_verdict() {
 run_pass() {
   local name=$1 log status=0
   shift
-  log=$(mktemp /tmp/test-pass-XXXXXX.log)
+  log=$(mktemp -t test-pass-XXXXXX.log)
   "$@" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
   local verdict
   verdict=$(pass_verdict "$name" "$status" "$log")
