@@ -81,13 +81,21 @@ public:
         return {{"LD_PRELOAD", VIDEO_DRIVER_REPORT_LIBRARY}, {kReportVariable, path_.string()}};
     }
     // The driver's name, or "(none reported)".
-    std::string driver() const {
-        std::string line;
-        std::ifstream in(path_);
-        return std::getline(in, line) ? line : "(none reported)";
-    }
+    std::string driver() const { return line(0); }
+    // What SDL_Quit left of the EGL library, "egl: kept" and so on.
+    std::string eglAfterQuit() const { return line(1); }
 
 private:
+    // Line `index` of the report, from 0, or "(none reported)".
+    std::string line(int index) const {
+        std::string text;
+        std::ifstream in(path_);
+        for (int i = 0; i <= index; ++i) {
+            if (!std::getline(in, text)) return "(none reported)";
+        }
+        return text;
+    }
+
     fs::path path_;
 };
 
@@ -124,6 +132,41 @@ TEST_F(WaylandSession, BothProgramsDrawThroughSdlsWaylandDriver) {
         expectCleanExit(demo);
     }
 }
+
+// SDL closes the EGL library it opened for the window in SDL_Quit, and
+// with it Mesa's driver; on SDL 3 llvmpipe's threads may still be running
+// there, and the program then ends by signal 11 now and then. The programs
+// keep the library loaded, however they end: asked to close, main returns;
+// on Escape, exit runs SDL_Quit from within the frame.
+struct Ending {
+    const char* name;
+    bool escape;  // Escape tapped, or the close request
+};
+
+void PrintTo(const Ending& row, std::ostream* out) { *out << row.name; }
+
+class GlLibraryAtTheEnd : public WaylandSession, public testing::WithParamInterface<Ending> {};
+
+TEST_P(GlLibraryAtTheEnd, StaysLoadedThroughSdlQuit) {
+    for (const char* program : kPrograms) {
+        const std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        const DriverReport report(name + "-" + GetParam().name);
+        DemoProcess demo = startDemo(program, DEMOS_RUN_DIR, report.environment());
+        ASSERT_TRUE(demo.hasWindow()) << "no window of the program in sway's tree: " << demo.standardError();
+        if (GetParam().escape) {
+            demo.tapKey(XK_Escape);
+        } else {
+            demo.requestClose();
+        }
+        expectCleanExit(demo);
+        EXPECT_EQ(report.driver(), "wayland");
+        EXPECT_EQ(report.eglAfterQuit(), "egl: kept");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, GlLibraryAtTheEnd,
+                         testing::Values(Ending{"CloseRequest", false}, Ending{"Escape", true}), rowName<Ending>);
 
 // Which driver SDL draws on: X11 where DISPLAY is set (SDL 2 tries it
 // first, and so does Debian testing's sdl2-compat over SDL 3), Wayland where
