@@ -38,16 +38,19 @@ constexpr int kExitCannotChangeUser = 126;
 constexpr int kExitCannotStart = 127;
 
 // The output the real-window tests' Xvfb has too; the background, swaybg and
-// swaynag stay out (no processes of their own), and every window floats at
-// its own size, without borders, so a capture of it is the window's pixels.
+// swaynag stay out (no processes of their own), and windows have no
+// borders, so a capture of one is the window's pixels.
 const char* const kConfig =
     "output HEADLESS-1 resolution 1024x768\n"
     "xwayland disable\n"
     "swaybg_command -\n"
     "swaynag_command -\n"
     "default_border none\n"
-    "default_floating_border none\n"
-    "for_window [app_id=\".*\"] floating enable\n";
+    "default_floating_border none\n";
+// Every window floats at its own size; or is tiled, which sway does not do
+// by itself to a window of fixed size, as the demos' is.
+const char* const kFloatingRule = "for_window [app_id=\".*\"] floating enable\n";
+const char* const kTiledRule = "for_window [app_id=\".*\"] floating disable\n";
 
 // The software backend and renderer, and no input devices but the virtual
 // keyboards the tests make.
@@ -91,7 +94,7 @@ const char* SwayServer::missingToolsMessage() {
     return "sway, swaymsg, grim and wtype are not all installed (tools/install-deps wayland installs them)";
 }
 
-SwayServer::SwayServer() {
+SwayServer::SwayServer(Windows windows) : windows_(windows) {
     if (!toolsInstalled()) {
         failure_ = missingToolsMessage();
         return;
@@ -105,7 +108,7 @@ SwayServer::SwayServer() {
     const bool root = geteuid() == 0;
     const Account account = root ? unprivilegedAccount() : Account{getuid(), getgid()};
     const std::string config = runtimeDir_ + "/config";
-    std::ofstream(config) << kConfig;
+    std::ofstream(config) << kConfig << (windows == Windows::kTiled ? kTiledRule : kFloatingRule);
     if (chmod(config.c_str(), 0644) != 0 || chmod(runtimeDir_.c_str(), 0700) != 0 ||
         (root && chown(runtimeDir_.c_str(), account.uid, account.gid) != 0)) {
         failure_ = "cannot prepare the runtime directory " + runtimeDir_;

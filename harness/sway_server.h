@@ -1,7 +1,8 @@
 // A private headless sway, the Wayland compositor of one group of
 // real-window tests: one 1024x768 output drawn in software, no Xwayland, no
-// input devices of its own, every window floating at the size it asks for.
-// sway refuses to run as root: under root it runs as the user nobody.
+// input devices of its own, every window floating at the size it asks for,
+// or, for the tests of a tiled window, every window tiled, filling the
+// output. sway refuses to run as root: under root it runs as the user nobody.
 #pragma once
 
 #include "helper_command.h"
@@ -12,9 +13,11 @@
 
 class SwayServer {
 public:
+    enum class Windows { kFloating, kTiled };
+
     // Starts sway in a fresh 0700 runtime directory owned by the user it
     // runs as, and waits until its output is there.
-    SwayServer();
+    explicit SwayServer(Windows windows = Windows::kFloating);
     // Ends sway, waits until it has gone, and removes its runtime directory.
     ~SwayServer();
     SwayServer(const SwayServer&) = delete;
@@ -26,6 +29,7 @@ public:
     static const char* missingToolsMessage();
 
     bool running() const { return pid_ > 0 && !socketName_.empty(); }
+    bool tilesWindows() const { return windows_ == Windows::kTiled; }
     pid_t pid() const { return pid_; }
     // Empty while sway runs; once it has ended by itself, how (a crash
     // under a test shows here).
@@ -53,6 +57,7 @@ private:
     void readVersion();
     std::string lastLogLine() const;
 
+    Windows windows_;
     pid_t pid_ = -1;
     std::pair<int, int> version_{0, 0};  // major, minor
     std::string versionText_;

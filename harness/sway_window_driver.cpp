@@ -61,7 +61,12 @@ public:
     unsigned long findWindow(pid_t pid) override {
         const std::optional<std::string> tree = sway_.message({"-t", "get_tree"});
         const std::optional<SwayView> view = tree ? findViewOfProcess(*tree, pid) : std::nullopt;
-        if (!view || !view->visible || view->width != kDemoWindowWidth || view->height != kDemoWindowHeight) return 0;
+        // Floating, the window is in place once it has its own size; tiled,
+        // it has the tile's from the start.
+        const bool ownSize = view && view->width == kDemoWindowWidth && view->height == kDemoWindowHeight;
+        const bool tileSize = view && view->width > 0 && view->height > 0;
+        const bool placed = view && view->visible && (sway_.tilesWindows() ? tileSize : ownSize);
+        if (!placed) return 0;
         view_ = *view;
         return static_cast<unsigned long>(view_.id);
     }
@@ -112,7 +117,7 @@ public:
 
     Screenshot capture() override {
         const std::string area = std::to_string(view_.x) + "," + std::to_string(view_.y) + " " +
-                                 std::to_string(kDemoWindowWidth) + "x" + std::to_string(kDemoWindowHeight);
+                                 std::to_string(view_.width) + "x" + std::to_string(view_.height);
         const HelperResult grabbed =
             runHelper({"grim", "-t", "ppm", "-g", area, "-"}, sway_.clientEnvironment(), kHelperTimeoutMs);
         if (!grabbed.ran || grabbed.status != 0) return {};

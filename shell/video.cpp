@@ -1,6 +1,7 @@
 // Window, OpenGL context and the GL state shared by both demos.
 #include "video.h"
 
+#include "gl_library.h"
 #include "lost_display.h"
 #include "quit_signals.h"
 
@@ -102,6 +103,7 @@ bool initVideo() {
         return false;
     }
     endOnLostDisplay();
+    keepGlLibraryLoaded();
     return true;
 }
 

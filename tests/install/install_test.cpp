@@ -29,6 +29,11 @@ constexpr const char* kScaling = "SDL12COMPAT_OPENGL_SCALING";
 const char* const kDemos[] = {"tumblebox", "spiralgrove"};
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
+// What the launchers leave in SDL12COMPAT_OPENGL_SCALING when the user set
+// nothing: off where SDL draws on X11, as under Xvfb; on Wayland, where the
+// window tests give the programs only WAYLAND_DISPLAY, SDL's own default.
+std::string launcherDefaultScaling() { return onWayland() ? "unset" : "[0]"; }
+
 // One variable of a running process's environment, or "unset".
 std::string environmentValue(pid_t pid, const std::string& name) {
     const std::string environ = readFile("/proc/" + std::to_string(pid) + "/environ");
@@ -207,7 +212,7 @@ TEST_F(InstalledTree, ManualPagesHaveTheirSectionsAndRenderWithoutWarnings) {
 
 // Started from a directory that has nothing to do with the demos, each
 // installed launcher runs the installed program in the data directory, turns
-// OpenGL scaling off, draws what the window tests see, and ends with 0 when
+// OpenGL scaling off on X11, draws what the window tests see, and ends with 0 when
 // asked to close.
 TEST_F(InstalledTree, LaunchersDrawFromAnyDirectoryAndEndWithZeroOnClose) {
     for (const std::string demo : kDemos) {
@@ -217,7 +222,7 @@ TEST_F(InstalledTree, LaunchersDrawFromAnyDirectoryAndEndWithZeroOnClose) {
         const std::string proc = "/proc/" + std::to_string(started.pid());
         EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(under(std::string(INSTALL_PROGRAMDIR) + "/" + demo)));
         EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::canonical(under(INSTALL_DATADIR)));
-        EXPECT_EQ(environmentValue(started.pid(), kScaling), "[0]");
+        EXPECT_EQ(environmentValue(started.pid(), kScaling), launcherDefaultScaling());
         pauseMs(kFirstFramesMs);
         const Screenshot shot = started.capture();
         shot.savePng("installed-" + demo + ".png");
@@ -228,15 +233,15 @@ TEST_F(InstalledTree, LaunchersDrawFromAnyDirectoryAndEndWithZeroOnClose) {
 }
 
 // Through the installed launcher and through the build tree's, which
-// run-demo starts, the real program gets scaling off by default and the
-// user's own value when there is one.
+// run-demo starts, the real program gets scaling off by default on X11 (on
+// Wayland SDL's own default) and the user's own value when there is one.
 TEST_F(InstalledTree, LaunchersSetScalingOffUnlessTheUserSetIt) {
     const std::string launchers[] = {under(std::string(INSTALL_GAMESDIR) + "/tumblebox").string(),
                                      std::string(BUILD_DIR) + "/launchers/tumblebox"};
     const struct {
         std::optional<std::string> userValue;
         std::string seen;
-    } cases[] = {{std::nullopt, "[0]"}, {"1", "[1]"}, {"", "[]"}};
+    } cases[] = {{std::nullopt, launcherDefaultScaling()}, {"1", "[1]"}, {"", "[]"}};
     for (const std::string& launcher : launchers) {
         for (const auto& [userValue, seen] : cases) {
             std::vector<std::pair<std::string, std::string>> env;
@@ -268,7 +273,7 @@ TEST_F(RunDemoWindow, StartsTumbleboxThroughTheBuildTreesLauncher) {
     ASSERT_TRUE(started.hasWindow()) << started.standardOutput() << started.standardError();
     const std::string proc = "/proc/" + std::to_string(started.pid());
     EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(DEMOS_RUN_DIR "/tumblebox"));
-    EXPECT_EQ(environmentValue(started.pid(), kScaling), "[0]");
+    EXPECT_EQ(environmentValue(started.pid(), kScaling), launcherDefaultScaling());
     pauseMs(kFirstFramesMs);
     const Screenshot shot = started.capture();
     shot.savePng("run-demo-tumblebox.png");

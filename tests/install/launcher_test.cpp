@@ -132,8 +132,9 @@ TEST_F(RelocatedLauncher, PassesTheProgramsExitStatusUnchanged) {
     }
 }
 
-// Scaling is off unless the user has said otherwise; any value of theirs,
-// even an empty one, reaches the program as it is.
+// Where SDL draws on X11, scaling is off unless the user has said
+// otherwise; any value of theirs, even an empty one, reaches the program as
+// it is.
 TEST_F(RelocatedLauncher, TurnsOpenGLScalingOffUnlessTheUserSetIt) {
     const struct {
         std::optional<std::string> userValue;
@@ -151,6 +152,33 @@ TEST_F(RelocatedLauncher, TurnsOpenGLScalingOffUnlessTheUserSetIt) {
         ASSERT_EQ(result.status, 0) << result.errors;
         EXPECT_NE(reported().find(seen + "\n"), std::string::npos)
             << "user value " << (userValue ? "[" + *userValue + "]" : "unset") << ": " << reported();
+    }
+}
+
+// Scaling goes off only where SDL draws on X11, as it picks its driver:
+// the one chosen, else X11 wherever DISPLAY is set. On Wayland it stays on,
+// so that a window the compositor tiles shows the whole picture.
+TEST_F(RelocatedLauncher, TurnsScalingOffOnlyWhereSdlDrawsOnX11) {
+    const struct {
+        const char* session;
+        CommandOptions::Environment env;
+        const char* seen;
+    } cases[] = {
+        {"only DISPLAY", {{"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}}, "scaling=[0]"},
+        {"DISPLAY and WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-9"}, {"SDL_VIDEODRIVER", std::nullopt}}, "scaling=[0]"},
+        {"only WAYLAND_DISPLAY", {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "wayland-9"}, {"SDL_VIDEODRIVER", std::nullopt}},
+         "scaling=unset"},
+        {"both, wayland chosen", {{"WAYLAND_DISPLAY", "wayland-9"}, {"SDL_VIDEODRIVER", "wayland"}}, "scaling=unset"},
+        {"only WAYLAND_DISPLAY, x11 chosen", {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "wayland-9"}, {"SDL_VIDEODRIVER", "x11"}},
+         "scaling=[0]"},
+    };
+    for (const auto& row : cases) {
+        CommandOptions options;
+        options.env = row.env;
+        options.env.emplace_back(kScaling, std::nullopt);
+        const CommandResult result = start(launcher(), options);
+        ASSERT_EQ(result.status, 0) << row.session << ": " << result.errors;
+        EXPECT_NE(reported().find(std::string(row.seen) + "\n"), std::string::npos) << row.session << ": " << reported();
     }
 }
 
