@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 source tools/lib/common.sh
 source tools/lib/headless_sway.sh
 
-usage="usage: bench/wayland_frame_rate.sh [--passes N] [--fps-seconds S] [BUILD_DIR]   (build-bench by default; needs tools/install-deps wayland)"
+usage="usage: bench/wayland_frame_rate.sh [--passes N] [--fps-seconds S] [--build-dir DIR]   (build-bench by default; needs tools/install-deps wayland)"
 usage_on_help "$usage" "$@"
 passes=3
 fps_seconds=5
@@ -20,8 +20,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --passes) passes=${2:-}; shift 2 || { echo "$usage" >&2; exit 2; } ;;
     --fps-seconds) fps_seconds=${2:-}; shift 2 || { echo "$usage" >&2; exit 2; } ;;
-    -*) printf 'wayland_frame_rate: unknown option %s\n%s\n' "'$1'" "$usage" >&2; exit 2 ;;
-    *) build=$1; shift ;;
+    --build-dir) build=${2:-}; [ -n "$build" ] && shift 2 || { echo "$usage" >&2; exit 2; } ;;
+    *) printf 'wayland_frame_rate: unknown argument %s\n%s\n' "'$1'" "$usage" >&2; exit 2 ;;
   esac
 done
 for number in "$passes" "$fps_seconds"; do
@@ -39,7 +39,7 @@ spare_seconds=30        # start-up and leeway before a count is given up
 
 # Where the system's SDL 1.2 is classic SDL 1.2, Debian's sdl12-compat
 # unpacked into the build tree, which alone has a Wayland driver.
-compat=$(tools/fetch-sdl12-compat "$build")
+compat=$(tools/fetch-sdl12-compat --build-dir "$build")
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset bench -B "$build" >/dev/null
 fi
