@@ -18,6 +18,26 @@ namespace {
 constexpr const char* kNames[] = {"pinchos.png", "pinchos.tga", "pinchos.bmp", "pinchos.jpg", "pinchos.gif"};
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
+// Images up to the pixel limit are legitimate, but one near it, which a few
+// bytes can declare (a GIF whose codes end early is drawn black), takes
+// seconds to decode and scale under the fuzzer's instrumentation, and
+// libFuzzer would take that for a hang. Past this many pixels the header's
+// size is still read and checked against the limit, but nothing is decoded.
+constexpr unsigned long long kMostFuzzedPixels = 1ull << 22;  // 2048 x 2048
+
+// Whether the header gives a size within the pixel limit but too large to
+// decode here, found as the loader finds it: by content, else by name.
+bool tooLargeToFuzz(const ImageDecoder& decoder, const FileBytes& bytes, const char* name) {
+    ImageFormat format = decoder.formatFromContent(bytes);
+    if (format == kUnknownImageFormat) format = decoder.formatFromName(name);
+    ImageSize size;
+    if (format == kUnknownImageFormat || !decoder.canRead(format) || !decoder.headerSize(format, bytes, size)) {
+        return false;
+    }
+    const unsigned long long pixels = static_cast<unsigned long long>(size.width) * size.height;
+    return pixels > kMostFuzzedPixels && pixels <= kMostTexturePixels;
+}
+
 const ImageDecoder& decoderOf(std::uint8_t selector) {
 #ifdef DEMOS_HAVE_FREEIMAGE
     if (selector / kNameCount % 2 == 0) return libraryDecoder();
@@ -32,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t selector = data[0];
     const FileBytes bytes(data + 1, data + size);
+    const char* fileName = kNames[selector % kNameCount];
+    const ImageDecoder& decoder = decoderOf(selector);
+    if (tooLargeToFuzz(decoder, bytes, fileName)) return 0;
     std::unique_ptr<DecodedImage> image;
-    if (decodeTexture(bytes, kNames[selector % kNameCount], decoderOf(selector), image) != kTextureDecoded) return 0;
+    if (decodeTexture(bytes, fileName, decoder, image) != kTextureDecoded) return 0;
     doubles::reset();
     unsigned name = 0;
     uploadTexture(std::move(image), name);

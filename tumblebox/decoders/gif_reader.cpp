@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kSignatureBytes = 6;
 constexpr std::size_t kScreenBytes = 7;
 constexpr std::size_t kImageDescriptorBytes = 10;  // its introducer included
-constexpr unsigned char kExtension = 0x21, kImage = 0x2C, kTrailer = 0x3B;
+constexpr unsigned char kExtension = 0x21, kImage = 0x2C;  // any other record (the trailer, 0x3B) ends the file
 constexpr unsigned char kHasColourTable = 0x80, kInterlaced = 0x40, kColourTableSize = 0x07;
 constexpr unsigned kLongestCode = 12;  // bits
 constexpr unsigned kCodes = 1u << kLongestCode;
