@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -206,12 +207,17 @@ TEST_F(WindowsDemo, SpiralgroveCloseRequestEndsWithZero) {
     expectEndedWith(demo, 0);
 }
 
-// tumblebox run in a folder of its own, holding what the case puts there.
+// tumblebox run in a folder of its own, holding what the case puts there:
+// it ends with `status` and says what `message` starts with, in one line,
+// or (a texture status) nothing at all, as on Linux.
 struct BadFolder {
     const char* name;
     std::function<void(const fs::path&)> make;
     int status;
+    const char* message = nullptr;
 };
+
+constexpr const char* kModelNotImported = "No se puede importar el modelo \"pinchos.3ds\": ";
 
 void copyModel(const fs::path& dir) { fs::copy_file(kZipDir / "pinchos.3ds", dir / "pinchos.3ds"); }
 
@@ -228,9 +234,9 @@ std::string textureStart(std::size_t size) {
 }
 
 const BadFolder kBadFolders[] = {
-    {"ModelMissing", [](const fs::path&) {}, kExitModelNotImported},
+    {"ModelMissing", [](const fs::path&) {}, kExitModelNotImported, kModelNotImported},
     {"ModelIsADirectory", [](const fs::path& dir) { fs::create_directory(dir / "pinchos.3ds"); },
-     kExitModelNotImported},
+     kExitModelNotImported, kModelNotImported},
     {"TextureMissing", copyModel, kExitTextureUnreadable},
     {"TextureEmpty",
      [](const fs::path& dir) {
@@ -262,6 +268,14 @@ TEST_P(WindowsTumbleboxBadFolder, EndsWithItsStatus) {
     row.make(dir);
     DemoProcess demo = start("tumblebox", dir);
     expectEndedWith(demo, row.status);
+    const std::string error = demo.standardError();
+    if (row.message == nullptr) {
+        EXPECT_EQ(error, "");
+    } else {
+        EXPECT_EQ(error.rfind(row.message, 0), 0u) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    }
+    EXPECT_EQ(demo.standardOutput(), "");
     fs::remove_all(dir);
 }
 
