@@ -159,7 +159,15 @@ bool DemoProcess::launch(const DemoOptions& options) {
         if (programLibraries && *programLibraries) setenv("LD_LIBRARY_PATH", programLibraries, 1);
         if (programPreload && *programPreload) setenv("LD_PRELOAD", programPreload, 1);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        if (options.launcher.empty()) {
+            execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::vector<char*> command;
+        for (const std::string& word : options.launcher) command.push_back(const_cast<char*>(word.c_str()));
+        command.push_back(const_cast<char*>(options.program.c_str()));
+        command.push_back(nullptr);
+        execv(command[0], command.data());
         _exit(127);
     }
     return pid_ > 0;

@@ -45,6 +45,9 @@ constexpr const char* kProgramPreloadVariable = "DEMOS_PROGRAM_PRELOAD";
 
 struct DemoOptions {
     std::string program;    // absolute path
+    // When set, what runs the program, its path as the last argument (the
+    // Windows build's programs run under Wine's loader).
+    std::vector<std::string> launcher;
     std::string workDir;    // the working directory it runs in
     std::string display;    // ":N", or empty to start it with no DISPLAY
     // When set, the program is shown on this compositor instead, with only

@@ -1,6 +1,10 @@
 // Ends the process with one line when Xlib finds its connection broken.
 #include "lost_display.h"
 
+#ifdef _WIN32
+// No Xlib on Windows: SDL's windib reports a closed window as a quit event.
+void endOnLostDisplay() {}
+#else
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -44,3 +48,4 @@ void endOnLostDisplay() {
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
     // The handle stays open: the handler lives as long as the connection.
 }
+#endif

@@ -8,10 +8,18 @@
 #include <unistd.h>
 
 namespace {
+#ifdef _WIN32
+// Windows has no FIFOs or terminals to block on, and its default text mode
+// would turn the image's CR LF bytes into LF.
+constexpr int kOpenFlags = O_RDONLY | O_BINARY;
+#else
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#endif
+
 // Closes the descriptor when it goes.
 class OpenFile {
 public:
-    explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+    explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), kOpenFlags)) {}
     ~OpenFile() {
         if (fd_ >= 0) close(fd_);
     }

@@ -6,6 +6,10 @@
 #include "texture_file.h"
 
 #include <GL/gl.h>
+// Windows' gl.h stops at OpenGL 1.1, which had BGR as an extension of the same value.
+#ifndef GL_BGR
+#define GL_BGR GL_BGR_EXT
+#endif
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,0 +1,26 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads).
+# The libraries the demos link are looked for in DEMOS_MINGW_PREFIX (the
+# cache that windows/build-libraries fills) and in mingw-w64's own tree,
+# never among the host's.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(DEMOS_MINGW_TRIPLE x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${DEMOS_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${DEMOS_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${DEMOS_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${DEMOS_MINGW_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${DEMOS_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
+set(CMAKE_STRIP ${DEMOS_MINGW_TRIPLE}-strip CACHE FILEPATH "")
+
+if(NOT DEMOS_MINGW_PREFIX AND DEFINED ENV{DEMOS_MINGW_PREFIX})
+  set(DEMOS_MINGW_PREFIX "$ENV{DEMOS_MINGW_PREFIX}")
+endif()
+# try_compile projects read this file again, without the cache.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DEMOS_MINGW_PREFIX)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${DEMOS_MINGW_TRIPLE} ${DEMOS_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
