@@ -1,6 +1,10 @@
 // Keeps SDL's EGL library, and the GL driver behind it, loaded for good.
 #include "gl_library.h"
 
+#ifdef _WIN32
+// Windows' opengl32 stays loaded as long as the process: nothing to keep.
+void keepGlLibraryLoaded() {}
+#else
 #include <dlfcn.h>
 
 namespace {
@@ -14,3 +18,4 @@ void keepGlLibraryLoaded() {
     // not closed: it is one more reference, and the flag outlives it.
     dlopen(kEglLibraryName, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
+#endif
