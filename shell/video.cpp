@@ -57,7 +57,9 @@ const char* fallbackDriverWithoutWindow(const char* driver) {
 // moment. A driver not chosen is refused anyway, so libcaca is given its
 // output that draws nowhere, and the refusal then says why.
 void keepTextTerminalDriverOffTheTerminal() {
+#ifndef _WIN32  // SDL 1.2 has no text-terminal driver on Windows
     if (!driverChosen()) setenv(kCacaOutputVariable, kCacaNoOutput, 1);
+#endif
 }
 
 struct WindowSize {
