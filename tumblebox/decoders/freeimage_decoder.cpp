@@ -6,6 +6,7 @@
 // GIF, BMP and TGA go to our readers, and whatever FreeImage does wrong on
 // the others ends in the child, as a load that failed.
 #include "child_decode.h"
+#include "freeimage_conversion.h"
 #include "format_readers.h"
 #include "image_decoder.h"
 
@@ -74,35 +75,6 @@ bool sendSize(int answer, unsigned width, unsigned height) {
     return writeToParent(answer, size, sizeof size);
 }
 
-// `step`, a bitmap made on the way, converted to 24 bits and unloaded; null
-// when either conversion gives nothing.
-FIBITMAP* to24BitsVia(FIBITMAP* step) {
-    if (step == nullptr) return nullptr;
-    FIBITMAP* colour = FreeImage_ConvertTo24Bits(step);
-    FreeImage_Unload(step);
-    return colour;
-}
-
-// 24-bit blue-green-red from any type FreeImage loads. 16-bit channels keep
-// their high byte (ConvertTo8Bits and ConvertTo24Bits shift them down);
-// other high-precision types are first scaled to a standard bitmap, and
-// floating-point colour is tone-mapped. Null when FreeImage has no way.
-FIBITMAP* to24Bits(FIBITMAP* bitmap) {
-    switch (FreeImage_GetImageType(bitmap)) {
-    case FIT_BITMAP:
-    case FIT_RGB16:
-    case FIT_RGBA16:
-        return FreeImage_ConvertTo24Bits(bitmap);
-    case FIT_UINT16:
-        return to24BitsVia(FreeImage_ConvertTo8Bits(bitmap));
-    case FIT_RGBF:
-    case FIT_RGBAF:
-        return FreeImage_ToneMapping(bitmap, FITMO_DRAGO03);
-    default:
-        return to24BitsVia(FreeImage_ConvertToStandardType(bitmap, TRUE));
-    }
-}
-
 // The reader of ours for the formats both read, or null.
 const FormatReader* ourReaderOf(ImageFormat format) {
     switch (static_cast<FREE_IMAGE_FORMAT>(format)) {
@@ -140,7 +112,7 @@ int decodeWithFreeImage(FREE_IMAGE_FORMAT format, const FileBytes& bytes, int an
     if (tooManyPixels(width, height)) return sendSize(answer, width, height) ? 0 : kChildExitFailed;
     const bool upload = FreeImage_GetImageType(loaded.get()) == FIT_BITMAP &&
                         FreeImage_GetBPP(loaded.get()) == kUploadBitsPerPixel;
-    const Bitmap converted(upload ? nullptr : to24Bits(loaded.get()));
+    const Bitmap converted(upload ? nullptr : freeImageTo24Bits(loaded.get()));
     FIBITMAP* const rows = upload ? loaded.get() : converted.get();
     // No 24-bit form, or no pixels: an empty picture.
     if (rows == nullptr || FreeImage_GetBits(rows) == nullptr) return sendSize(answer, 0, 0) ? 0 : kChildExitFailed;

@@ -3,6 +3,8 @@
 // from memory. Only the corpus comparison uses it, one file a process.
 #include "plain_freeimage_decoder.h"
 
+#include "freeimage_conversion.h"
+
 #include <FreeImage.h>
 
 namespace {
@@ -45,31 +47,6 @@ std::unique_ptr<DecodedImage> wrap(FIBITMAP* bitmap) {
     return std::make_unique<Bitmap>(bitmap);
 }
 
-FIBITMAP* to24BitsVia(FIBITMAP* step) {
-    if (step == nullptr) return nullptr;
-    FIBITMAP* colour = FreeImage_ConvertTo24Bits(step);
-    FreeImage_Unload(step);
-    return colour;
-}
-
-// The program's conversions: 16-bit channels keep their high byte, other
-// high-precision types are scaled or tone-mapped.
-FIBITMAP* to24Bits(FIBITMAP* bitmap) {
-    switch (FreeImage_GetImageType(bitmap)) {
-    case FIT_BITMAP:
-    case FIT_RGB16:
-    case FIT_RGBA16:
-        return FreeImage_ConvertTo24Bits(bitmap);
-    case FIT_UINT16:
-        return to24BitsVia(FreeImage_ConvertTo8Bits(bitmap));
-    case FIT_RGBF:
-    case FIT_RGBAF:
-        return FreeImage_ToneMapping(bitmap, FITMO_DRAGO03);
-    default:
-        return to24BitsVia(FreeImage_ConvertToStandardType(bitmap, TRUE));
-    }
-}
-
 class PlainFreeImageDecoder : public ImageDecoder {
 public:
     ImageFormat formatFromContent(const FileBytes& bytes) const override {
@@ -105,7 +82,7 @@ public:
         if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == kUploadBitsPerPixel) {
             return image;
         }
-        return wrap(to24Bits(bitmap));
+        return wrap(freeImageTo24Bits(bitmap));
     }
 };
 }  // namespace
