@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,9 +118,12 @@ TEST(ChildDecode, ChildGoneWrongIsAFailedLoad) {
         // Without the memory limit it would answer whole and be drawn.
         {"needs more memory than it may have",
          [](int answer) {
+             // A new mapping, as a large allocation gets: malloc could take
+             // it from heap the test process freed before the fork, which
+             // the limit already counts.
              constexpr std::size_t kTooMuch = std::size_t{512} << 20;
-             void* block = std::malloc(kTooMuch);
-             if (block == nullptr) std::abort();
+             void* block = mmap(nullptr, kTooMuch, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+             if (block == MAP_FAILED) std::abort();
              std::memset(block, 1, kTooMuch);
              return sendPicture(answer) ? 0 : 1;
          }},
