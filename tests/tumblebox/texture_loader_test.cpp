@@ -239,7 +239,9 @@ struct TgaFields {
 
 // A TGA of those header fields, then `rest`: image ID, colour map, pixels.
 Bytes tgaFile(const TgaFields& f, const Bytes& rest) {
-    auto le16 = [](Bytes& out, unsigned v) { out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)}); };
+    auto le16 = [](Bytes& out, unsigned v) {
+        out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+    };
     Bytes out = {static_cast<unsigned char>(f.idBytes), static_cast<unsigned char>(f.mapType),
                  static_cast<unsigned char>(f.imageType)};
     le16(out, f.mapFirst);
@@ -302,6 +304,8 @@ std::vector<Fixture> tgaKindFixtures() {
         bytesFixture("TGA, run-length pixels past the last ignored", "past.tga",
                      tgaFile({0, 0, 11, 0, 0, 0, 2, 2, 8, 0}, {0x85, 0x80, 0x02, 0xFF, 0xFF, 0xFF}),
                      {{kGrey80, kGrey80}, {kGrey80, kGrey80}}),
+        bytesFixture("TGA, a last literal packet cut after the picture's last pixel", "cut-past.tga",
+                     tgaFile({0, 0, 11, 0, 0, 0, 2, 1, 8, 0}, {0x05, 0xFF, 0x00}), {{kWhite, kBlack}}),
         bytesFixture("TGA, true-colour beside a colour map, which is skipped", "beside-map.tga",
                      tgaFile({0, 1, 2, 0, 2, 24, 2, 1, 24, 0}, joined({blue24, blue24, red24, green24})),
                      {{kRed, kGreen}}),

@@ -131,10 +131,20 @@ std::optional<Header> readHeader(const FileBytes& b) {
 
 bool withinLimit(const Header& header) { return std::uint64_t{header.width} * header.height <= kMostTexturePixels; }
 
-// The colour map, entry by entry; empty when the file cannot hold it.
+// Whether the file can hold the pixels its header gives: all of them when
+// stored plainly; with run-length packets, one packet of 128 pixels at the
+// least. So a short file claiming a large picture is refused before its
+// buffer is had.
+bool mayHoldPixels(const FileBytes& b, const Header& header) {
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    const std::uint64_t packets = (pixels + kPacketCount) / (kPacketCount + 1);
+    const std::uint64_t pixelBytes = header.runLength ? packets * (1 + header.pixelBytes) : pixels * header.pixelBytes;
+    return holds(b, header.pixelStart + pixelBytes);
+}
+
+// The colour map, entry by entry, which the file holds (mayHoldPixels).
 std::vector<Colour> readMap(const FileBytes& b, const Header& header) {
     const std::size_t entryBytes = bytesOf(header.layout);
-    if (!holds(b, header.pixelStart)) return {};
     std::vector<Colour> map(header.mapLength);
     for (std::size_t i = 0; i < map.size(); ++i) {
         map[i] = colourAt(b.data() + header.mapStart + i * entryBytes, header.layout);
@@ -171,17 +181,16 @@ private:
 
 // The colour of the pixel stored at `at`, or nothing for an index outside
 // the map.
-std::optional<Colour> pixelAt(const FileBytes& b, std::size_t at, const Header& header, const std::vector<Colour>& map) {
+std::optional<Colour> pixelAt(const FileBytes& b, std::size_t at, const Header& header,
+                              const std::vector<Colour>& map) {
     if (!header.mapped) return colourAt(b.data() + at, header.layout);
     const std::uint32_t index = header.pixelBytes == 1 ? b[at] : le16(b, at);
     if (index < header.mapFirst || index - header.mapFirst >= map.size()) return std::nullopt;
     return map[index - header.mapFirst];
 }
 
-// Plain pixels: all of them must be there.
+// Plain pixels, all there (mayHoldPixels).
 bool readPlain(const FileBytes& b, const Header& header, const std::vector<Colour>& map, PixelSink& sink) {
-    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
-    if (!holds(b, header.pixelStart + pixels * header.pixelBytes)) return false;
     for (std::size_t at = static_cast<std::size_t>(header.pixelStart); !sink.full(); at += header.pixelBytes) {
         const std::optional<Colour> colour = pixelAt(b, at, header, map);
         if (!colour) return false;
@@ -193,7 +202,8 @@ bool readPlain(const FileBytes& b, const Header& header, const std::vector<Colou
 // Run-length packets, each of 1 to 128 pixels: one pixel repeated, or that
 // many pixels as they are. A packet may run on into the next row, as many
 // writers make them; pixels past the picture's last are ignored, as gdk-
-// pixbuf's reference pictures have them. Data that ends first is damage.
+// pixbuf's reference pictures have them, and need not be in the file. Data
+// that ends before the picture's last pixel is damage.
 bool readRunLength(const FileBytes& b, const Header& header, const std::vector<Colour>& map, PixelSink& sink) {
     std::size_t at = static_cast<std::size_t>(header.pixelStart);
     while (!sink.full()) {
@@ -201,14 +211,14 @@ bool readRunLength(const FileBytes& b, const Header& header, const std::vector<C
         const unsigned packet = b[at++];
         const unsigned count = (packet & kPacketCount) + 1;
         const bool repeat = (packet & kRepeatPacket) != 0;
-        const std::size_t dataBytes = repeat ? header.pixelBytes : count * header.pixelBytes;
-        if (!holds(b, std::uint64_t{at} + dataBytes)) return false;
         for (unsigned i = 0; i < count && !sink.full(); ++i) {
-            const std::optional<Colour> colour = pixelAt(b, repeat ? at : at + i * header.pixelBytes, header, map);
+            const std::size_t pixel = repeat ? at : at + i * header.pixelBytes;
+            if (!holds(b, std::uint64_t{pixel} + header.pixelBytes)) return false;
+            const std::optional<Colour> colour = pixelAt(b, pixel, header, map);
             if (!colour) return false;
             sink.put(*colour);
         }
-        at += dataBytes;
+        at += repeat ? header.pixelBytes : count * header.pixelBytes;
     }
     return true;
 }
@@ -222,13 +232,13 @@ bool tgaHeaderSize(const FileBytes& bytes, ImageSize& size) {
 
 std::unique_ptr<BgrImage> decodeTga(const FileBytes& bytes) {
     const std::optional<Header> header = readHeader(bytes);
-    if (!header || !withinLimit(*header) || !holds(bytes, header->pixelStart)) return nullptr;
-    std::vector<Colour> map;
-    if (header->mapped && (map = readMap(bytes, *header)).empty()) return nullptr;
+    if (!header || !withinLimit(*header) || !mayHoldPixels(bytes, *header)) return nullptr;
+    const std::vector<Colour> map = header->mapped ? readMap(bytes, *header) : std::vector<Colour>{};
     std::unique_ptr<BgrImage> image = BgrImage::allocate(header->width, header->height);
     if (image == nullptr) return nullptr;
     PixelSink sink(*image, *header);
-    const bool read = header->runLength ? readRunLength(bytes, *header, map, sink) : readPlain(bytes, *header, map, sink);
+    const bool read =
+        header->runLength ? readRunLength(bytes, *header, map, sink) : readPlain(bytes, *header, map, sink);
     if (!read) return nullptr;
     return image;
 }
