@@ -22,7 +22,6 @@ set(DEMOS_SDL12_COMPAT_DIR "" CACHE PATH "Directory holding libsdl1.2-compat's l
 # tumblebox's libraries as web/build-libraries installs them.
 set(DEMOS_WEB_PREFIX "" CACHE PATH "Where web/build-libraries installed tumblebox's libraries")
 set(DEMOS_WEB_ASSETS "" CACHE PATH "The directory holding pinchos.3ds and pinchos.png")
-set(DEMOS_WEB_STB "" CACHE PATH "The directory holding stb/stb_image.h")
 
 # The browser build's tests (label web), only when asked for (preset web-tests).
 option(DEMOS_WEB_TESTS "Build and run the browser build's tests (needs the web preset's build)" OFF)

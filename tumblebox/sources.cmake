@@ -6,15 +6,15 @@
 set(tumblebox_sim_sources quaternion.cpp ball_state.cpp ball_physics.cpp frame_clock.cpp)
 # The model import and the extent measured from it: Assimp alone.
 set(tumblebox_model_sources model_import.cpp)
-# Our image decoders: libpng, libjpeg-turbo, stb_image (TGA), and GIF and
-# BMP readers of our own.
+# Our image decoders: libpng and libjpeg-turbo, and GIF, BMP and TGA
+# readers of our own.
 set(tumblebox_decoder_sources
   decoders/image_formats.cpp
   decoders/library_decoder.cpp
   decoders/png_reader.cpp
   decoders/jpeg_reader.cpp
   decoders/gif_reader.cpp
-  decoders/stb_reader.cpp
+  decoders/tga_reader.cpp
   decoders/bmp_reader.cpp)
 # The decoder the program uses.
 set(tumblebox_program_decoder_sources decoders/program_decoder.cpp)

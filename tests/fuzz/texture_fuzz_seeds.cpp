@@ -91,6 +91,14 @@ int main(int argc, char** argv) {
                                                     {"rgba32.tga", {32, false, false}}, {"rle.tga", {24, true, true}},
                                                     {"rgb16.tga", {16, true, false}}};
     for (const auto& [name, kind] : tgas) ok = ok && writeSeed(dir, name, kTga, tgaBytes(kPicture, kind));
+    // Two by two, from the top right: run-length indices into a 24-bit
+    // colour map whose first entry is index 1, after a one-byte image ID;
+    // and run-length grey with alpha.
+    ok = ok && writeSeed(dir, "mapped-rle.tga", kTga,
+                         {1, 1, 9, 1, 0, 2, 0, 24, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0x30, 'I', 0, 0, 255, 0, 255, 0,
+                          0x81, 1, 0x01, 2, 1});
+    ok = ok && writeSeed(dir, "grey-alpha-rle.tga", kTga,
+                         {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 16, 0x08, 0x82, 40, 255, 0x00, 200, 128});
     ok = ok && writeSeed(dir, "rgb.ppm", kPng, portableMap("P6", kPicture));
     ok = ok && writeSeed(dir, "grey.pgm", kPng, portableMap("P5", kPicture));
     fs::remove(scratch);

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -230,6 +231,87 @@ std::vector<Fixture> exactFixtures() {
     return all;
 }
 
+// A TGA's header fields, in the order the file stores them (its x and y
+// origin, unread, left out).
+struct TgaFields {
+    unsigned idBytes, mapType, imageType, mapFirst, mapLength, mapEntryBits, width, height, bits, descriptor;
+};
+
+// A TGA of those header fields, then `rest`: image ID, colour map, pixels.
+Bytes tgaFile(const TgaFields& f, const Bytes& rest) {
+    auto le16 = [](Bytes& out, unsigned v) {
+        out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+    };
+    Bytes out = {static_cast<unsigned char>(f.idBytes), static_cast<unsigned char>(f.mapType),
+                 static_cast<unsigned char>(f.imageType)};
+    le16(out, f.mapFirst);
+    le16(out, f.mapLength);
+    out.push_back(static_cast<unsigned char>(f.mapEntryBits));
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, f.width);
+    le16(out, f.height);
+    out.push_back(static_cast<unsigned char>(f.bits));
+    out.push_back(static_cast<unsigned char>(f.descriptor));
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A 32-bit colour map of 300 entries, all black but the first, green, and
+// the last, white; reached only through 16-bit indices.
+Bytes longTgaMap() {
+    Bytes map(300 * 4, 0);
+    map[1] = 0xFF;
+    for (std::size_t i = 299 * 4; i < 300 * 4; ++i) map[i] = 0xFF;
+    return map;
+}
+
+constexpr Rgb kGrey80{0x80, 0x80, 0x80};
+
+// The TGA kinds the suites above leave out, each two by two: colour maps
+// with an origin, 16-bit indices, grey, and run-length packets that run on
+// into the next row or past the last pixel. Rows bottom first; TGA's colours
+// are stored blue, green, red.
+std::vector<Fixture> tgaKindFixtures() {
+    const Bytes red24 = {0, 0, 0xFF}, green24 = {0, 0xFF, 0}, blue24 = {0xFF, 0, 0};
+    return {
+        bytesFixture("TGA, 8-bit indices into a 24-bit map from index 2, after an image ID", "mapped.tga",
+                     tgaFile({3, 1, 1, 2, 3, 24, 2, 2, 8, 0},
+                             joined({{'I', 'D', '!'}, red24, green24, blue24, {2, 3, 4, 2}})),
+                     {{kRed, kGreen}, {kBlue, kRed}}),
+        bytesFixture("TGA, run-length indices into a 16-bit map, from the top right", "mapped-rle.tga",
+                     tgaFile({0, 1, 9, 0, 2, 16, 2, 2, 8, 0x30}, {0x00, 0x7C, 0x1F, 0x00, 0x81, 0, 0x01, 1, 0}),
+                     {{kRed, kBlue}, {kRed, kRed}}),
+        bytesFixture("TGA, 16-bit indices into a 32-bit map of 300", "mapped16.tga",
+                     tgaFile({0, 1, 1, 0, 300, 32, 2, 2, 16, 0}, joined({longTgaMap(), {43, 1, 0, 0, 0, 0, 43, 1}})),
+                     {{kWhite, kGreen}, {kGreen, kWhite}}),
+        bytesFixture("TGA, 8-bit grey", "grey.tga", tgaFile({0, 0, 3, 0, 0, 0, 2, 2, 8, 0}, {0x00, 0x80, 0xFF, 0x12}),
+                     {{kBlack, kGrey80}, {kWhite, {0x12, 0x12, 0x12}}}),
+        bytesFixture("TGA, 16-bit grey with alpha, run-length", "grey-alpha.tga",
+                     tgaFile({0, 0, 11, 0, 0, 0, 2, 2, 16, 0}, {0x83, 0x80, 0x10}), {{kGrey80, kGrey80}, {kGrey80, kGrey80}}),
+        bytesFixture("TGA, 15-bit with its top bit set", "rgb15.tga",
+                     tgaFile({0, 0, 2, 0, 0, 0, 2, 1, 15, 0}, {0x00, 0xFC, 0xE0, 0x83}), {{kRed, kGreen}}),
+        bytesFixture("TGA, a run-length packet running on into the next row", "across.tga",
+                     tgaFile({0, 0, 10, 0, 0, 0, 2, 2, 24, 0}, joined({{0x82}, red24, {0x00}, blue24})),
+                     {{kRed, kRed}, {kRed, kBlue}}),
+        // gdk-pixbuf's rle-too-many-pixels reference pictures are drawn so.
+        bytesFixture("TGA, run-length pixels past the last ignored", "past.tga",
+                     tgaFile({0, 0, 11, 0, 0, 0, 2, 2, 8, 0}, {0x85, 0x80, 0x02, 0xFF, 0xFF, 0xFF}),
+                     {{kGrey80, kGrey80}, {kGrey80, kGrey80}}),
+        bytesFixture("TGA, a last literal packet cut after the picture's last pixel", "cut-past.tga",
+                     tgaFile({0, 0, 11, 0, 0, 0, 2, 1, 8, 0}, {0x05, 0xFF, 0x00}), {{kWhite, kBlack}}),
+        bytesFixture("TGA, true-colour beside a colour map, which is skipped", "beside-map.tga",
+                     tgaFile({0, 1, 2, 0, 2, 24, 2, 1, 24, 0}, joined({blue24, blue24, red24, green24})),
+                     {{kRed, kGreen}}),
+    };
+}
+
 // Files our decoder reads as their makers meant, where FreeImage's own
 // plugins do not: bit fields, and the stored values of a PNG that states a
 // gamma (FreeImage corrects them for a display of 2.2, but for palettes).
@@ -343,6 +425,19 @@ TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) {
 TEST(OurDecoder, UploadsWhatTheFileStoresWhereFreeImageDoesNot) {
     FixtureDir dir;
     for (const Fixture& fixture : oursOnlyFixtures()) {
+        SCOPED_TRACE(fixture.what);
+        const doubles::Call upload = uploadOf(fixture.make(dir), libraryDecoder());
+        ASSERT_EQ(upload.args.size(), 8u);
+        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
+        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
+        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
+    }
+}
+
+// Our TGA reader draws each kind TGA writers make as the file stores it.
+TEST(OurDecoder, UploadsEveryTgaKind) {
+    FixtureDir dir;
+    for (const Fixture& fixture : tgaKindFixtures()) {
         SCOPED_TRACE(fixture.what);
         const doubles::Call upload = uploadOf(fixture.make(dir), libraryDecoder());
         ASSERT_EQ(upload.args.size(), 8u);
@@ -646,6 +741,8 @@ TEST_P(TextureLoaderDeath, ImageThatCannotBeHadEndsWithItsStatus) {
         {"a file over 1 GiB", sparseFileOverTheLimit(dir, "huge-file.png"), kExitTextureNoPixels},
         {"a BMP whose header claims 9000 x 9000", bytesFile(dir, "huge.bmp", bmpHeaderOnly(9000, 9000)),
          kExitTextureNoPixels},
+        {"a TGA whose header claims 9000 x 9000",
+         bytesFile(dir, "huge.tga", tgaFile({0, 0, 2, 0, 0, 0, 9000, 9000, 24, 0}, {})), kExitTextureNoPixels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -698,6 +795,51 @@ TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
+        EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
+                    testing::Matcher<const std::string&>(""));
+    }
+}
+
+// Damaged TGA files, each refused with 2, never drawn in part nor read past
+// their end: the header's fields, the colour map, the indices into it, and
+// pixels or run-length packets cut short.
+TEST(OurDecoderDeath, RefusesDamagedTgas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureDir dir;
+    const Bytes grey4 = {1, 2, 3, 4};
+    const Bytes map2 = {0, 0, 0xFF, 0, 0xFF, 0};  // two 24-bit entries
+    const std::pair<const char*, Bytes> cases[] = {
+        {"image type 0, no image", tgaFile({0, 0, 0, 0, 0, 0, 2, 2, 8, 0}, grey4)},
+        {"image type 4", tgaFile({0, 0, 4, 0, 0, 0, 2, 2, 8, 0}, grey4)},
+        {"image type 8, run-length of no image", tgaFile({0, 0, 8, 0, 0, 0, 2, 2, 8, 0}, {0x83, 1})},
+        {"image type 32, Huffman", tgaFile({0, 0, 32, 0, 0, 0, 2, 2, 8, 0}, grey4)},
+        {"colour-map type 2", tgaFile({0, 2, 3, 0, 0, 0, 2, 2, 8, 0}, grey4)},
+        {"a width of 0", tgaFile({0, 0, 3, 0, 0, 0, 0, 2, 8, 0}, grey4)},
+        {"a height of 0", tgaFile({0, 0, 3, 0, 0, 0, 2, 0, 8, 0}, grey4)},
+        {"a depth of 0", tgaFile({0, 0, 2, 0, 0, 0, 2, 2, 0, 0}, grey4)},
+        {"a depth of 12", tgaFile({0, 0, 2, 0, 0, 0, 1, 1, 12, 0}, grey4)},
+        {"a depth of 33", tgaFile({0, 0, 2, 0, 0, 0, 1, 1, 33, 0}, grey4)},
+        {"colour-mapped without a colour map", tgaFile({0, 0, 1, 0, 0, 0, 2, 2, 8, 0}, grey4)},
+        {"a colour map of no entries", tgaFile({0, 1, 1, 0, 0, 24, 2, 2, 8, 0}, grey4)},
+        {"colour-map entries of 12 bits", tgaFile({0, 1, 1, 0, 2, 12, 2, 2, 8, 0}, joined({{0, 0, 0, 0}, grey4}))},
+        {"24-bit indices", tgaFile({0, 1, 1, 0, 2, 24, 1, 1, 24, 0}, joined({map2, {0, 0, 0}}))},
+        {"a colour map cut short", tgaFile({0, 1, 1, 0, 200, 24, 1, 1, 8, 0}, map2)},
+        {"an index past the map's end", tgaFile({0, 1, 1, 0, 2, 24, 2, 2, 8, 0}, joined({map2, {0, 1, 2, 1}}))},
+        {"an index below the map's first", tgaFile({0, 1, 1, 5, 2, 24, 2, 2, 8, 0}, joined({map2, {5, 6, 4, 5}}))},
+        {"a 16-bit index past the map's end", tgaFile({0, 1, 1, 0, 2, 24, 1, 1, 16, 0}, joined({map2, {0, 1}}))},
+        {"a run-length index past the map's end", tgaFile({0, 1, 9, 0, 2, 24, 2, 2, 8, 0}, joined({map2, {0x83, 9}}))},
+        {"an image ID longer than the file", tgaFile({200, 0, 3, 0, 0, 0, 2, 2, 8, 0}, grey4)},
+        {"grey pixels one short", tgaFile({0, 0, 3, 0, 0, 0, 2, 2, 8, 0}, {1, 2, 3})},
+        {"indices one short", tgaFile({0, 1, 1, 0, 2, 24, 2, 2, 8, 0}, joined({map2, {0, 1, 0}}))},
+        {"no run-length packets at all", tgaFile({0, 0, 11, 0, 0, 0, 2, 2, 8, 0}, {})},
+        {"run-length data ending after a count", tgaFile({0, 0, 11, 0, 0, 0, 2, 2, 8, 0}, {0x81, 7, 0x81})},
+        {"a literal packet cut short", tgaFile({0, 0, 10, 0, 0, 0, 2, 2, 24, 0}, {0x03, 1, 2, 3, 4, 5, 6, 7})},
+        {"a repeated 32-bit pixel cut short", tgaFile({0, 0, 10, 0, 0, 0, 2, 2, 32, 0}, {0x83, 1, 2, 3})},
+        {"packets ending before the last pixel", tgaFile({0, 0, 10, 0, 0, 0, 2, 2, 24, 0}, {0x82, 1, 2, 3})},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = bytesFile(dir, "damaged.tga", bytes);
         EXPECT_EXIT(loadTexture(path, libraryDecoder()), testing::ExitedWithCode(kExitTextureUnreadable),
                     testing::Matcher<const std::string&>(""));
     }

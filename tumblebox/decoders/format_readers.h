@@ -1,5 +1,5 @@
-// Our readers of the formats our decoder reads: libpng, libjpeg-turbo and
-// stb_image (TGA) from Debian, and GIF and BMP our own. Each tells
+// Our readers of the formats our decoder reads: libpng and libjpeg-turbo
+// from Debian, and GIF, BMP and TGA our own. Each tells
 // the size its header gives without decoding pixels, and decodes the file's
 // bytes into the upload layout; null when it cannot. None prints anything.
 #pragma once

@@ -53,8 +53,8 @@ public:
     virtual std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const = 0;
 };
 
-// Ours, on Debian's libpng, libjpeg-turbo and stb_image, with GIF and BMP
-// readers of its own.
+// Ours, on Debian's libpng and libjpeg-turbo, with GIF, BMP and TGA readers
+// of its own.
 const ImageDecoder& libraryDecoder();
 
 #ifdef DEMOS_HAVE_FREEIMAGE
