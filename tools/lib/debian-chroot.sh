@@ -222,6 +222,7 @@ debian_chroot_add_user() {
 # debian_chroot_run_as NAME COMMAND…: COMMAND inside as user NAME, with
 # their groups, from their home, in a clean environment with a user's PATH
 # but for CI, and no standard input; waited for as debian_chroot_run is.
+# DEMOS_TEST_CHROOT tells the tests they run in such a chroot.
 debian_chroot_run_as() {
   local name=$1 chroot uid gid groups
   shift
@@ -230,6 +231,6 @@ debian_chroot_run_as() {
     groups=$("$chroot" "$DEBIAN_CHROOT" id -G "$name" | tr ' ' ',') || return 1
   "$chroot" --userspec="$uid:$gid" --groups="$groups" "$DEBIAN_CHROOT" /usr/bin/env -i \
     PATH="$DEBIAN_CHROOT_USER_PATH" HOME="/home/$name" USER="$name" LOGNAME="$name" SHELL=/bin/bash \
-    LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} /bin/sh -c 'cd "$HOME" && exec "$@"' sh "$@" </dev/null &
+    LANG=C.UTF-8 TERM=dumb DEMOS_TEST_CHROOT=1 ${CI:+CI="$CI"} /bin/sh -c 'cd "$HOME" && exec "$@"' sh "$@" </dev/null &
   wait "$!"
 }
