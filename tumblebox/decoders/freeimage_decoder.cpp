@@ -6,7 +6,7 @@
 // GIF, BMP and TGA go to our readers, and whatever FreeImage does wrong on
 // the others ends in the child, as a load that failed.
 #include "child_decode.h"
-#include "freeimage_conversion.h"
+#include "freeimage_support.h"
 #include "format_readers.h"
 #include "image_decoder.h"
 
@@ -18,24 +18,6 @@ namespace {
 // The upload reads three bytes a pixel, blue first, from rows padded to four
 // bytes: FreeImage's 24-bit layout.
 constexpr unsigned kUploadBitsPerPixel = 24;
-
-// The bytes as a FreeImage memory stream, closed when it goes. FreeImage
-// only reads from it, though its call takes the data as writable.
-class MemoryStream {
-public:
-    explicit MemoryStream(const FileBytes& bytes)
-        : stream_(FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) {}
-    ~MemoryStream() {
-        if (stream_ != nullptr) FreeImage_CloseMemory(stream_);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    FIMEMORY* get() const { return stream_; }
-
-private:
-    FIMEMORY* stream_;
-};
 
 // The child's limits: as long as a large picture takes to decode many times
 // over, and room for the largest picture at 8 bytes a pixel (FreeImage's
@@ -98,14 +80,14 @@ const FormatReader* ourReaderOf(ImageFormat format) {
 // 24-bit conversion and the rows.
 int decodeWithFreeImage(FREE_IMAGE_FORMAT format, const FileBytes& bytes, int answer) {
     if (FreeImage_FIFSupportsNoPixels(format)) {
-        const MemoryStream memory(bytes);
+        const FreeImageMemory memory(bytes);
         const Bitmap header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
         if (header.get() != nullptr && tooManyPixels(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()))) {
             return sendSize(answer, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())) ? 0
                                                                                                           : kChildExitFailed;
         }
     }
-    const MemoryStream memory(bytes);
+    const FreeImageMemory memory(bytes);
     const Bitmap loaded(FreeImage_LoadFromMemory(format, memory.get(), 0));
     if (loaded.get() == nullptr) return kChildExitFailed;
     const unsigned width = FreeImage_GetWidth(loaded.get()), height = FreeImage_GetHeight(loaded.get());
@@ -128,7 +110,7 @@ class FreeImageDecoder : public ImageDecoder {
 public:
     ImageFormat formatFromContent(const FileBytes& bytes) const override {
         if (bytes.empty()) return FIF_UNKNOWN;
-        const MemoryStream memory(bytes);
+        const FreeImageMemory memory(bytes);
         return FreeImage_GetFileTypeFromMemory(memory.get(), 0);
     }
 

@@ -3,28 +3,12 @@
 // from memory. Only the corpus comparison uses it, one file a process.
 #include "plain_freeimage_decoder.h"
 
-#include "freeimage_conversion.h"
+#include "freeimage_support.h"
 
 #include <FreeImage.h>
 
 namespace {
 constexpr unsigned kUploadBitsPerPixel = 24;
-
-class MemoryStream {
-public:
-    explicit MemoryStream(const FileBytes& bytes)
-        : stream_(FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) {}
-    ~MemoryStream() {
-        if (stream_ != nullptr) FreeImage_CloseMemory(stream_);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    FIMEMORY* get() const { return stream_; }
-
-private:
-    FIMEMORY* stream_;
-};
 
 class Bitmap : public DecodedImage {
 public:
@@ -51,7 +35,7 @@ class PlainFreeImageDecoder : public ImageDecoder {
 public:
     ImageFormat formatFromContent(const FileBytes& bytes) const override {
         if (bytes.empty()) return FIF_UNKNOWN;
-        const MemoryStream memory(bytes);
+        const FreeImageMemory memory(bytes);
         return FreeImage_GetFileTypeFromMemory(memory.get(), 0);
     }
     ImageFormat formatFromName(const std::string& path) const override {
@@ -63,7 +47,7 @@ public:
     bool headerSize(ImageFormat format, const FileBytes& bytes, ImageSize& size) const override {
         const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
         if (bytes.empty() || !FreeImage_FIFSupportsNoPixels(fif)) return false;
-        const MemoryStream memory(bytes);
+        const FreeImageMemory memory(bytes);
         FIBITMAP* header = FreeImage_LoadFromMemory(fif, memory.get(), FIF_LOAD_NOPIXELS);
         if (header == nullptr) return false;
         size = {FreeImage_GetWidth(header), FreeImage_GetHeight(header)};
@@ -72,7 +56,7 @@ public:
     }
     std::unique_ptr<DecodedImage> load(ImageFormat format, const FileBytes& bytes) const override {
         if (bytes.empty()) return nullptr;
-        const MemoryStream memory(bytes);
+        const FreeImageMemory memory(bytes);
         return wrap(FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format), memory.get(), 0));
     }
     std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const override {

@@ -1,7 +1,7 @@
 // FreeImage's bitmaps of any type turned into the 24-bit blue-green-red the
 // upload takes, as the program's FreeImage decoder and the tests' plain one
 // both make them.
-#include "freeimage_conversion.h"
+#include "freeimage_support.h"
 
 namespace {
 // `step`, a bitmap made on the way, converted to 24 bits and unloaded; null
