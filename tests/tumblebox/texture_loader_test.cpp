@@ -377,6 +377,20 @@ std::vector<Decoder> decoders() {
     return all;
 }
 
+// Each fixture, loaded through `decoder`, uploads exactly its picture: its
+// size, and its rows as 24-bit BGR, padded to four bytes, bottom row first.
+void expectEachUploadedExactly(const std::vector<Fixture>& fixtures, const FixtureDir& dir,
+                               const ImageDecoder& decoder) {
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.what);
+        const doubles::Call upload = uploadOf(fixture.make(dir), decoder);
+        ASSERT_EQ(upload.args.size(), 8u);
+        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
+        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
+        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
+    }
+}
+
 class TextureLoader : public testing::TestWithParam<Decoder> {
 protected:
     void SetUp() override { doubles::reset(); }
@@ -409,42 +423,19 @@ TEST_P(TextureLoader, LoadMakesOneTextureLeftBoundWithTexturingOff) {
 
 // Whatever the file's format and depth, the upload carries the picture as
 // 24-bit BGR rows, padded to four bytes, bottom row first.
-TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) {
-    for (const Fixture& fixture : exactFixtures()) {
-        SCOPED_TRACE(fixture.what);
-        const doubles::Call upload = uploadOf(fixture.make(dir), decoder());
-        ASSERT_EQ(upload.args.size(), 8u);
-        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
-        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
-        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
-    }
-}
+TEST_P(TextureLoader, UploadsEveryImageAsBgrRows) { expectEachUploadedExactly(exactFixtures(), dir, decoder()); }
 
 // Our decoder reads bit fields of any width as their masks say, and a
 // PNG's stored values whatever gamma it states.
 TEST(OurDecoder, UploadsWhatTheFileStoresWhereFreeImageDoesNot) {
     FixtureDir dir;
-    for (const Fixture& fixture : oursOnlyFixtures()) {
-        SCOPED_TRACE(fixture.what);
-        const doubles::Call upload = uploadOf(fixture.make(dir), libraryDecoder());
-        ASSERT_EQ(upload.args.size(), 8u);
-        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
-        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
-        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
-    }
+    expectEachUploadedExactly(oursOnlyFixtures(), dir, libraryDecoder());
 }
 
 // Our TGA reader draws each kind TGA writers make as the file stores it.
 TEST(OurDecoder, UploadsEveryTgaKind) {
     FixtureDir dir;
-    for (const Fixture& fixture : tgaKindFixtures()) {
-        SCOPED_TRACE(fixture.what);
-        const doubles::Call upload = uploadOf(fixture.make(dir), libraryDecoder());
-        ASSERT_EQ(upload.args.size(), 8u);
-        EXPECT_EQ(upload.args.at(3), widthOf(fixture.expected));
-        EXPECT_EQ(upload.args.at(4), heightOf(fixture.expected));
-        EXPECT_EQ(uploadedRows(upload), bgrRows(fixture.expected));
-    }
+    expectEachUploadedExactly(tgaKindFixtures(), dir, libraryDecoder());
 }
 
 // JPEG is lossy: each block comes back near its colour, in its place.
