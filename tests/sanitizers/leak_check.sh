@@ -15,7 +15,7 @@ echo "leak_fixture $kind ended with $status"
 [ "$status" -eq "$exit_skipped" ] && exit "$exit_skipped"
 [ "$status" -eq "$expected" ] || exit 1
 if printf '%s\n' "$output" | grep -q '^leak_fixture: SDL 2 loaded libdbus'; then
-  printf '%s\n' "$output" | grep -q '_dbus_string_lengthen$' ||
+  printf '%s\n' "$output" | grep -qE '_dbus_(string_lengthen|read)$' ||
     { echo "leak_check: SDL 2 loaded libdbus, but its leak's suppression was not used"; exit 1; }
 fi
 exit 0
