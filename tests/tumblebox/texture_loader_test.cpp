@@ -297,6 +297,9 @@ std::vector<Fixture> tgaKindFixtures() {
                      tgaFile({0, 0, 11, 0, 0, 0, 2, 2, 16, 0}, {0x83, 0x80, 0x10}), {{kGrey80, kGrey80}, {kGrey80, kGrey80}}),
         bytesFixture("TGA, 15-bit with its top bit set", "rgb15.tga",
                      tgaFile({0, 0, 2, 0, 0, 0, 2, 1, 15, 0}, {0x00, 0xFC, 0xE0, 0x83}), {{kRed, kGreen}}),
+        // A TGA has no signature, so under a name no format has, its header alone tells.
+        bytesFixture("TGA, 15-bit, under a name no format has", "rgb15.img",
+                     tgaFile({0, 0, 2, 0, 0, 0, 2, 1, 15, 0}, {0x00, 0xFC, 0xE0, 0x83}), {{kRed, kGreen}}),
         bytesFixture("TGA, a run-length packet running on into the next row", "across.tga",
                      tgaFile({0, 0, 10, 0, 0, 0, 2, 2, 24, 0}, joined({{0x82}, red24, {0x00}, blue24})),
                      {{kRed, kRed}, {kRed, kBlue}}),

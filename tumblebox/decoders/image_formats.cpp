@@ -87,7 +87,7 @@ bool tgaHeader(const FileBytes& b) {
     if (width == 0 || height == 0) return false;
     const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 ||
                            imageType == 11;  // colour-mapped, true-colour, grey; each plain or run-length
-    const bool knownDepth = depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
     return knownType && knownDepth;
 }
 bool tga(const FileBytes& b) { return tgaFooter(b) || tgaHeader(b); }
