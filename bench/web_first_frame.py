@@ -18,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from page_driver import CHROMIUM, DemoPage  # noqa: E402
+from arguments import positive  # noqa: E402
 
 DEMOS = ("tumblebox", "spiralgrove")
 LINK_BITS_PER_S = 1_600_000
@@ -44,13 +45,6 @@ def measure(pages_dir, demo, precompressed):
             BYTES_ON_THE_WIRE)
     finally:
         page.close()
-
-
-def positive(text):
-    value = int(text)
-    if value < 1:
-        raise argparse.ArgumentTypeError(f"a whole number from 1 up, not {text}")
-    return value
 
 
 def main():

@@ -19,6 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from page_driver import CHROMIUM, PLAIN_ARGUMENTS, STEADY_ARGUMENTS, DemoPage  # noqa: E402
+from arguments import positive  # noqa: E402
 
 DEMOS = ("tumblebox", "spiralgrove")
 WARM_UP_S = 1.0
@@ -49,13 +50,6 @@ def summary(rates):
     if any(rate is None for rate in rates):
         return "no WebGL"
     return f"{statistics.median(rates):.1f} ({min(rates):.1f}–{max(rates):.1f})"
-
-
-def positive(text):
-    value = int(text)
-    if value < 1:
-        raise argparse.ArgumentTypeError(f"a whole number from 1 up, not {text}")
-    return value
 
 
 def main():
