@@ -108,15 +108,8 @@ int decodeWithFreeImage(FREE_IMAGE_FORMAT format, const FileBytes& bytes, int an
 
 class FreeImageDecoder : public ImageDecoder {
 public:
-    ImageFormat formatFromContent(const FileBytes& bytes) const override {
-        if (bytes.empty()) return FIF_UNKNOWN;
-        const FreeImageMemory memory(bytes);
-        return FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-    }
-
-    ImageFormat formatFromName(const std::string& path) const override {
-        return FreeImage_GetFIFFromFilename(path.c_str());
-    }
+    ImageFormat formatFromContent(const FileBytes& bytes) const override { return freeImageFormatOfContent(bytes); }
+    ImageFormat formatFromName(const std::string& path) const override { return freeImageFormatOfName(path); }
 
     // FreeImage 3.18's MNG and JNG reader never returns from a file that ends
     // early (one of eight bytes, the signature alone, is enough), so those

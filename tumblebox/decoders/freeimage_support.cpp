@@ -16,6 +16,14 @@ FIBITMAP* to24BitsVia(FIBITMAP* step) {
 
 // ConvertTo8Bits and ConvertTo24Bits shift 16-bit channels down to their
 // high byte.
+ImageFormat freeImageFormatOfContent(const FileBytes& bytes) {
+    if (bytes.empty()) return FIF_UNKNOWN;
+    const FreeImageMemory memory(bytes);
+    return FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+}
+
+ImageFormat freeImageFormatOfName(const std::string& path) { return FreeImage_GetFIFFromFilename(path.c_str()); }
+
 FIBITMAP* freeImageTo24Bits(FIBITMAP* bitmap) {
     switch (FreeImage_GetImageType(bitmap)) {
     case FIT_BITMAP:

@@ -33,14 +33,8 @@ std::unique_ptr<DecodedImage> wrap(FIBITMAP* bitmap) {
 
 class PlainFreeImageDecoder : public ImageDecoder {
 public:
-    ImageFormat formatFromContent(const FileBytes& bytes) const override {
-        if (bytes.empty()) return FIF_UNKNOWN;
-        const FreeImageMemory memory(bytes);
-        return FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-    }
-    ImageFormat formatFromName(const std::string& path) const override {
-        return FreeImage_GetFIFFromFilename(path.c_str());
-    }
+    ImageFormat formatFromContent(const FileBytes& bytes) const override { return freeImageFormatOfContent(bytes); }
+    ImageFormat formatFromName(const std::string& path) const override { return freeImageFormatOfName(path); }
     bool canRead(ImageFormat format) const override {
         return FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format));
     }
