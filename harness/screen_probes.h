@@ -114,3 +114,29 @@ inline double medianTreeShift(const Screenshot& before, const Screenshot& after)
     std::sort(shifts.begin(), shifts.end());
     return shifts[shifts.size() / 2];
 }
+
+// How long a key is held down to move spiralgrove's view.
+struct KeyHold {
+    int shortestMs;  // held at least this long
+    int longestMs;   // and no longer than this, should the view not move
+    int pollMs;      // between looks at the view while it is held
+};
+
+// Holds `keysym` down until the large trees have moved sideways by more than
+// `movedPixels` since `before`, or for hold.longestMs, then releases it, and
+// returns the last look. On a busy machine, or under Wine, one frame can
+// outlast a short hold, and a press and its release handled in the same frame
+// cancel, so the key stays down until the view has moved.
+inline Screenshot holdKeyUntilTreesMove(DemoProcess& demo, unsigned long keysym, const Screenshot& before,
+                                        double movedPixels, const KeyHold& hold) {
+    demo.pressKey(keysym);
+    pauseMs(hold.shortestMs);
+    Screenshot after = demo.capture();
+    for (int held = hold.shortestMs; held < hold.longestMs && medianTreeShift(before, after) <= movedPixels;
+         held += hold.pollMs) {
+        pauseMs(hold.pollMs);
+        after = demo.capture();
+    }
+    demo.releaseKey(keysym);
+    return after;
+}

@@ -17,8 +17,7 @@
 namespace {
 constexpr int kFirstFramesMs = 1500;
 constexpr int kHoldMs = 700;
-constexpr int kLongestHoldMs = 10000;
-constexpr int kPollMs = 100;
+constexpr KeyHold kArrowHold = {kHoldMs, 10000, 100};
 
 class SpiralgroveWindow : public DemoWindowTest {
 protected:
@@ -69,19 +68,8 @@ TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {
 
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
-        // On a busy machine one frame can outlast the hold, and a press and
-        // its release handled in the same frame cancel: the key stays down
-        // until the view has moved, or for kLongestHoldMs.
         const Screenshot before = demo.capture();
-        demo.pressKey(key.keysym);
-        pauseMs(kHoldMs);
-        Screenshot after = demo.capture();
-        for (int held = kHoldMs; held < kLongestHoldMs && medianTreeShift(before, after) <= kMovedPixels;
-             held += kPollMs) {
-            pauseMs(kPollMs);
-            after = demo.capture();
-        }
-        demo.releaseKey(key.keysym);
+        const Screenshot after = holdKeyUntilTreesMove(demo, key.keysym, before, kMovedPixels, kArrowHold);
         after.savePng(std::string("spiralgrove-after-") + key.name + ".png");
         const double shift = medianTreeShift(before, after);
         EXPECT_GT(shift, kMovedPixels);

@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 // wineserver and SDL's windib all start first.
 constexpr int kFirstFramesMs = 1500;
 constexpr int kMovingMs = 400;
-constexpr int kHoldMs = 700;
-constexpr int kLongestHoldMs = 10000;
 constexpr int kPollMs = 50;
+// The arrows: held 0.7 s, and up to 10 s until the view has moved.
+constexpr KeyHold kArrowHold = {700, 10000, kPollMs};
 // SDL_Quit alone takes about 2 s under Wine.
 constexpr int kExitTimeoutMs = 30000;
 constexpr int kRegionPixelsAtLeast = 20;
@@ -182,17 +182,8 @@ TEST_F(WindowsDemo, SpiralgroveShowsColouredTreesAndTheArrowsMoveThem) {
 
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
-        // Held until the view has moved: one frame under Wine can outlast the hold.
         const Screenshot before = demo.capture();
-        demo.pressKey(key.keysym);
-        pauseMs(kHoldMs);
-        Screenshot after = demo.capture();
-        for (int held = kHoldMs; held < kLongestHoldMs && medianTreeShift(before, after) <= kMovedTreePixels;
-             held += kPollMs) {
-            pauseMs(kPollMs);
-            after = demo.capture();
-        }
-        demo.releaseKey(key.keysym);
+        const Screenshot after = holdKeyUntilTreesMove(demo, key.keysym, before, kMovedTreePixels, kArrowHold);
         EXPECT_GT(medianTreeShift(before, after), kMovedTreePixels);
     }
     demo.tapKey(XK_Escape);
