@@ -1,6 +1,10 @@
 // FreeImage's own plugins for every format it reads, TGA included, its
 // 24-bit conversions as the program's FreeImage decoder makes them, read
 // from memory. Only the corpus comparison uses it, one file a process.
+// PNGs are loaded without gamma correction: ours draws the stored values,
+// and libpng's gamma handling moves with its security updates (Debian 12's
+// 1.6.39-2+deb12u6 began correcting palettes), which would make the
+// reference move under an unchanged reader of ours.
 #include "plain_freeimage_decoder.h"
 
 #include "freeimage_support.h"
@@ -50,8 +54,11 @@ public:
     }
     std::unique_ptr<DecodedImage> load(ImageFormat format, const FileBytes& bytes) const override {
         if (bytes.empty()) return nullptr;
+        const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+        // Load flags are the plugin's own: PNG_IGNOREGAMMA's value means other things to others.
+        const int flags = fif == FIF_PNG ? PNG_IGNOREGAMMA : 0;
         const FreeImageMemory memory(bytes);
-        return wrap(FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format), memory.get(), 0));
+        return wrap(FreeImage_LoadFromMemory(fif, memory.get(), flags));
     }
     std::unique_ptr<DecodedImage> toUploadLayout(std::unique_ptr<DecodedImage> image) const override {
         const auto* loaded = dynamic_cast<const Bitmap*>(image.get());

@@ -6,10 +6,14 @@
 //       the status the loader would end with, the size and a digest of the
 //       rows; ROWS, if named, gets the rows themselves (BGR, bottom first).
 //   texture_corpus compare TABLE NAME=DIR...
-//       every image file under each DIR, named NAME/its/path: fails on any
-//       signal or time-out of ours, and on any difference between the two
-//       (status, size or bytes) that TABLE does not list exactly, or that
-//       it lists but is gone. Prints the counts. Ends with 77, skipped,
+//       every image file under each DIR, named NAME/its/path. What it must
+//       show is that our readers are right, whatever Debian's libraries do
+//       on the day, so it fails only on what ours does: a signal or
+//       time-out of ours, a difference of status, size or bytes that is
+//       neither of a kind it recognises (a format ours does not read, a
+//       FreeImage that died) nor listed in TABLE, and a listed file on
+//       which ours no longer ends as listed. What FreeImage does otherwise
+//       is told, never failed. Prints the counts. Ends with 77, skipped,
 //       when no DIR is there.
 #include "image_decoder.h"
 #include "texture_file.h"
@@ -181,24 +185,11 @@ std::map<std::string, fs::path> imageFiles(const std::vector<Corpus>& corpora) {
 
 // A listed difference: what ours and FreeImage each end with. FreeImage
 // ends differently from run to run on some damaged files (it reads memory
-// it never wrote), so a cell may give alternatives: "2 or 3".
+// it never wrote), so a cell may give alternatives: "2 or 3". Only ours
+// decides the verdict; FreeImage's cell says what was seen of it.
 struct Listed {
     std::set<std::string> ours;
     std::set<std::string> freeImage;
-    std::set<std::string> releases;  // the Debian releases it differs on; empty for every one
-
-    bool matches(const Outcome& oursGot, const Outcome& theirsGot) const {
-        return ours.count(oursGot.status) != 0 && freeImage.count(theirsGot.status) != 0;
-    }
-    // Whether the two may also agree, in a run where FreeImage does: only
-    // where a cell gives alternatives (both 0 alone means other pixels).
-    bool mayAgree() const {
-        if (ours.size() == 1 && freeImage.size() == 1) return false;
-        for (const std::string& status : ours) {
-            if (freeImage.count(status) != 0) return true;
-        }
-        return false;
-    }
 };
 
 std::set<std::string> alternatives(const std::string& cell) {
@@ -218,33 +209,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The Debian release this runs on ("12", "13"), from os-release.
-std::string debianRelease() {
-    std::ifstream in("/etc/os-release");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VERSION_ID=", 0) != 0) continue;
-        std::string value = line.substr(11);
-        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-        return value;
-    }
-    return "";
-}
-
-// The releases a cell names: "12, 13".
-std::set<std::string> releasesIn(const std::string& cell) {
-    std::set<std::string> all;
-    std::stringstream words(cell);
-    std::string word;
-    while (std::getline(words, word, ',')) {
-        if (!trimmed(word).empty()) all.insert(trimmed(word));
-    }
-    return all;
-}
-
-// The table's rows that hold on this release: "| `name` | ours | FreeImage
-// | Debian releases | why |". Fails on a name listed twice for it.
-bool readTable(const std::string& path, const std::string& release, std::map<std::string, Listed>& table) {
+// The table's rows: "| `name` | ours | FreeImage | why |". Fails on a
+// name listed twice.
+bool readTable(const std::string& path, std::map<std::string, Listed>& table) {
     std::ifstream in(path);
     if (!in) {
         std::cout << "texture_corpus: cannot read the table " << path << "\n";
@@ -258,17 +225,42 @@ bool readTable(const std::string& path, const std::string& release, std::map<std
         std::stringstream row(line.substr(1));
         std::string cell;
         while (std::getline(row, cell, '|')) cells.push_back(trimmed(cell));
-        if (cells.size() < 4 || cells[0].size() < 3) continue;
+        if (cells.size() < 3 || cells[0].size() < 3) continue;
         const std::string name = cells[0].substr(1, cells[0].size() - 2);
-        const Listed listed{alternatives(cells[1]), alternatives(cells[2]), releasesIn(cells[3])};
-        if (!listed.releases.empty() && listed.releases.count(release) == 0) continue;
-        if (!table.emplace(name, listed).second) {
+        if (!table.emplace(name, Listed{alternatives(cells[1]), alternatives(cells[2])}).second) {
             std::cout << "listed twice: " << name << "\n";
             ok = false;
         }
     }
     return ok;
 }
+
+// Whether our loader stops at the format, before any reader of ours runs:
+// no format known from the content or the name, or one ours does not read.
+bool formatOursDoesNotRead(const fs::path& path) {
+    const TextureFile file = readTextureFile(path.string());
+    if (file.state != TextureFileState::kRead) return false;
+    const ImageDecoder& ours = libraryDecoder();
+    ImageFormat format = ours.formatFromContent(file.bytes);
+    if (format == kUnknownImageFormat) format = ours.formatFromName(path.string());
+    return format == kUnknownImageFormat || !ours.canRead(format);
+}
+
+bool isDecodingProcessEnd(const std::string& status) {
+    return status == "time-out" || status.rfind("signal ", 0) == 0 || status.rfind("exit ", 0) == 0;
+}
+
+// What the comparison found, by kind.
+struct Tally {
+    unsigned files = 0;
+    unsigned oursRead = 0;
+    unsigned bothRead = 0;
+    unsigned sameBytes = 0;
+    unsigned differences = 0;
+    unsigned notOurFormat = 0;    // differences in a format ours does not read
+    unsigned freeImageDied = 0;   // differences where FreeImage's process died or hung
+    unsigned listed = 0;          // the other differences, each listed
+};
 
 bool isOrderlyStatus(const std::string& status) { return status.size() == 1 && status[0] >= '0' && status[0] <= '3'; }
 
@@ -280,6 +272,36 @@ int decodeCommand(int argc, char** argv) {
     }
     std::cout << decodeLine(*decoder, argv[3], argc >= 5 ? argv[4] : nullptr) << "\n";
     return 0;
+}
+
+// One file whose two outcomes differ: recognised, listed or failed.
+bool judgeDifference(const std::string& name, const fs::path& path, const Outcome& ours, const Outcome& theirs,
+                     const std::map<std::string, Listed>& table, Tally& tally) {
+    ++tally.differences;
+    if (formatOursDoesNotRead(path)) {
+        ++tally.notOurFormat;
+        return true;
+    }
+    if (isDecodingProcessEnd(theirs.status)) {
+        ++tally.freeImageDied;
+        return true;
+    }
+    const auto listed = table.find(name);
+    if (listed == table.end()) {
+        std::cout << "FAIL not listed: | `" << name << "` | " << ours.status << " | " << theirs.status << " | |"
+                  << (ours.status == theirs.status ? "  (other pixels)" : "") << "\n";
+        return false;
+    }
+    ++tally.listed;
+    if (listed->second.ours.count(ours.status) == 0) {
+        std::cout << "FAIL ours ends with " << ours.status << " on " << name << ", not as listed\n";
+        return false;
+    }
+    if (listed->second.freeImage.count(theirs.status) == 0) {
+        std::cout << "texture_corpus: note: FreeImage ends with " << theirs.status << " on " << name
+                  << ", not as listed; ours is as listed\n";
+    }
+    return true;
 }
 
 int compareCommand(int argc, char** argv) {
@@ -300,8 +322,7 @@ int compareCommand(int argc, char** argv) {
         return kExitSkipped;
     }
     std::map<std::string, Listed> table;
-    const std::string release = debianRelease();
-    bool ok = readTable(argv[2], release, table);
+    bool ok = readTable(argv[2], table);
     // Under AddressSanitizer FreeImage allocates through the sanitizer's
     // allocator, unlimited, which changes what its faults do (a heap it
     // corrupts no longer aborts): there ours is checked alone.
@@ -311,46 +332,42 @@ int compareCommand(int argc, char** argv) {
                   << ": ours alone, checked for signals\n";
     }
 
-    unsigned files = 0, bothRead = 0, sameBytes = 0, differences = 0, oursRead = 0;
-    std::set<std::string> seen;
+    Tally tally;
     for (const auto& [name, path] : imageFiles(corpora)) {
-        ++files;
+        ++tally.files;
         const Outcome ours = decodeApart(libraryDecoder(), path.string(), false);
-        if (ours.status == "0") ++oursRead;
+        if (ours.status == "0") ++tally.oursRead;
         if (!isOrderlyStatus(ours.status)) {
             std::cout << "FAIL ours: " << ours.status << " on " << name << "\n";
             ok = false;
         }
         if (freeImage == nullptr) continue;
         const Outcome theirs = decodeApart(*freeImage, path.string(), true);
-        if (ours.status == "0" && theirs.status == "0") ++bothRead;
-        if (ours == theirs) {
-            if (ours.status == "0") ++sameBytes;
-        } else {
-            ++differences;
-            seen.insert(name);
-            const auto listed = table.find(name);
-            if (listed == table.end() || !listed->second.matches(ours, theirs)) {
-                std::cout << "FAIL not listed so on Debian " << release << ": | `" << name << "` | " << ours.status
-                          << " | " << theirs.status << " | " << release << " | |" << (ours.status == theirs.status ? "  (other pixels)" : "") << "\n";
-                ok = false;
-            }
+        if (ours.status == "0" && theirs.status == "0") ++tally.bothRead;
+        if (!(ours == theirs)) {
+            ok = judgeDifference(name, path, ours, theirs, table, tally) && ok;
+            continue;
         }
-    }
-    // A row for a file that is there and no longer differs is out of date.
-    const std::map<std::string, fs::path> present = imageFiles(corpora);
-    for (const auto& [name, listed] : table) {
-        if (freeImage != nullptr && present.count(name) != 0 && seen.count(name) == 0 && !listed.mayAgree()) {
-            std::cout << "FAIL listed but no longer different: " << name << "\n";
+        if (ours.status == "0") ++tally.sameBytes;
+        // A listed file on which the two now agree: fine while ours ends as listed.
+        const auto listed = table.find(name);
+        if (listed == table.end()) continue;
+        if (listed->second.ours.count(ours.status) == 0) {
+            std::cout << "FAIL ours ends with " << ours.status << " on " << name << ", not as listed\n";
             ok = false;
+        } else if (listed->second.freeImage.count(theirs.status) == 0 ||
+                   (listed->second.ours.size() == 1 && listed->second.freeImage.size() == 1)) {
+            std::cout << "texture_corpus: note: FreeImage now agrees with ours on " << name << "\n";
         }
     }
     if (freeImage == nullptr) {
-        std::cout << "texture_corpus: " << files << " files, ours read " << oursRead << ", no signal: "
+        std::cout << "texture_corpus: " << tally.files << " files, ours read " << tally.oursRead << ", no signal: "
                   << (ok ? "yes" : "no") << "\n";
     } else {
-        std::cout << "texture_corpus: " << files << " files, both read " << bothRead << ", same bytes " << sameBytes
-                  << ", differences " << differences << " (listed in " << argv[2] << ")\n";
+        std::cout << "texture_corpus: " << tally.files << " files, both read " << tally.bothRead << ", same bytes "
+                  << tally.sameBytes << ", differences " << tally.differences << ": " << tally.notOurFormat
+                  << " in formats ours does not read, " << tally.freeImageDied << " where FreeImage died, "
+                  << tally.listed << " listed in " << argv[2] << "\n";
     }
     return ok ? 0 : 1;
 }
