@@ -1,7 +1,11 @@
 #!/bin/sh
 # Runs leak_fixture with one kind of leak and checks how it ended: with the
-# expected status, and, where SDL 2 loaded libdbus, with libdbus's own leak
-# hidden by its suppression rather than never made.
+# expected status. Where SDL 2 loaded libdbus, it says whether libdbus made
+# its leak, hidden by its suppression, or made none: libdbus loses its
+# string only on its way to start a session bus, which it attempts only
+# where it finds a machine id (a desktop's D-Bus installs one; a server or
+# a container may have none). Either way a leak of ours still fails: the
+# callback case leaks from inside libdbus, and the status decides.
 #   leak_check.sh FIXTURE KIND STATUS
 fixture=${1:?usage: leak_check.sh FIXTURE KIND STATUS}
 kind=${2:?usage: leak_check.sh FIXTURE KIND STATUS}
@@ -15,7 +19,10 @@ echo "leak_fixture $kind ended with $status"
 [ "$status" -eq "$exit_skipped" ] && exit "$exit_skipped"
 [ "$status" -eq "$expected" ] || exit 1
 if printf '%s\n' "$output" | grep -q '^leak_fixture: SDL 2 loaded libdbus'; then
-  printf '%s\n' "$output" | grep -qE '_dbus_(string_lengthen|read)$' ||
-    { echo "leak_check: SDL 2 loaded libdbus, but its leak's suppression was not used"; exit 1; }
+  if printf '%s\n' "$output" | grep -qE '_dbus_(string_lengthen|read)$'; then
+    echo "leak_check: libdbus made its leak, and its suppression hid it"
+  else
+    echo "leak_check: libdbus made no leak here (no session bus was looked for), so its suppression was not needed"
+  fi
 fi
 exit 0

@@ -4,13 +4,15 @@
 #
 # Source it from a bash script, then:
 #   debian_chroot_start NAME SUITE "$@"  # checks SUITE, becomes root through sudo if need be
-#   debian_chroot_create SUITE           # sets DEBIAN_CHROOT; cleaned up on exit
+#   debian_chroot_create SUITE           # sets DEBIAN_CHROOT; cleaned up on exit; its packages
+#                                        # current, from the suite, its updates and its security fixes
 #   debian_chroot_clone_head DIR         # a clean clone of HEAD at DIR inside
 #   debian_chroot_run COMMAND…           # runs COMMAND inside, in a clean environment
 #   debian_chroot_install PACKAGE…       # apt-get install inside, as root
 #   debian_chroot_add_user NAME          # an ordinary user who may use sudo
 #   debian_chroot_run_as NAME COMMAND…   # as debian_chroot_run, but as that user, in their home
-# The mirror is the one the machine's own apt sources name for its release.
+# The mirrors are those the machine's own apt sources name for its release
+# and for its security fixes.
 
 DEBIAN_CHROOT=""
 DEBIAN_CHROOT_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,12 +31,15 @@ debian_chroot_start() {
   become_root "$@"
 }
 
-# The first Debian archive in the machine's apt sources (one-line or deb822
-# format) that serves the machine's own release, not its -security or
-# -updates suites.
+# debian_mirror [SUFFIX]: the first Debian archive in the machine's apt
+# sources (one-line or deb822 format) that serves the machine's own release
+# with SUFFIX added to its name: none for the release itself, "-security"
+# for the archive of its security fixes.
 debian_mirror() {
-  local codename
+  local suffix=${1:-} codename
   codename=$(. /etc/os-release && printf '%s' "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || return 1
+  codename+=$suffix
   local files=()
   [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
   local extra
@@ -168,6 +173,44 @@ debian_chroot_create() {
   mount --rbind /dev "$DEBIAN_CHROOT/dev"
   mount --make-rslave "$DEBIAN_CHROOT/dev"
   mount -t tmpfs -o mode=1777 tmpfs "$DEBIAN_CHROOT/tmp"
+  debian_chroot_write_sources "$suite" "$mirror"
+  debian_chroot_bring_current "$suite"
+}
+
+# debian_chroot_write_sources SUITE MIRROR: the apt sources an installed
+# Debian has: the release, its updates and its security fixes. debootstrap
+# alone gives only the first, whose packages lag the security archive's by
+# weeks (Debian 12's libpng16-16: 1.6.39-2+deb12u5 against +deb12u6), so a
+# chroot without the other two is older than any user's machine.
+debian_chroot_write_sources() {
+  local suite=$1 mirror=$2 security
+  security=$(debian_mirror -security) || true
+  {
+    printf 'deb %s %s main\n' "$mirror" "$suite"
+    printf 'deb %s %s-updates main\n' "$mirror" "$suite"
+    [ -z "$security" ] || printf 'deb %s %s-security main\n' "$security" "$suite"
+  } >"$DEBIAN_CHROOT/etc/apt/sources.list"
+  if [ -z "$security" ]; then
+    echo "debian-chroot: the machine's apt sources name no security archive; $suite's chroot goes without its security fixes"
+  fi
+}
+
+# debian_chroot_bring_current SUITE: every package debootstrap installed
+# brought to its current version, as on a machine installed today.
+debian_chroot_bring_current() {
+  local log status=0
+  log=$(mktemp "$DEBIAN_CHROOT.upgrade-XXXXXX.log")
+  debian_chroot_run bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -qq' \
+    >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 30 "$log" >&2
+    rm -f "$log"
+    echo "debian-chroot: bringing $suite's packages up to date failed" >&2
+    return 1
+  fi
+  rm -f "$log"
+  echo "debian-chroot: $suite's packages are current, from $(sed -n 's/^deb [^ ]* \([^ ]*\) .*/\1/p' \
+    "$DEBIAN_CHROOT/etc/apt/sources.list" | paste -sd ' ' | sed 's/ /, /g')"
 }
 
 # debian_chroot_clone_head DIR: a clean clone of the current checkout's
@@ -179,14 +222,15 @@ debian_chroot_clone_head() {
 }
 
 # debian_chroot_run COMMAND…: COMMAND inside the chroot as root, with a clean
-# environment but for CI, and no standard input. It runs in the background
+# environment but for CI, and no standard input. DEMOS_TEST_CHROOT tells the
+# tests they run in such a chroot. It runs in the background
 # and is waited for: bash runs a trap only once the foreground command has
 # ended, so a TERM during a half-hour test run would otherwise wait for it
 # before the clean-up.
 debian_chroot_run() {
   "$(system_program chroot)" "$DEBIAN_CHROOT" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI="$CI"} "$@" </dev/null &
+    HOME=/root LANG=C.UTF-8 TERM=dumb DEMOS_TEST_CHROOT=1 ${CI:+CI="$CI"} "$@" </dev/null &
   wait "$!"
 }
 
