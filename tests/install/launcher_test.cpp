@@ -194,8 +194,8 @@ TEST_F(RelocatedLauncher, WithNoDisplaySaysWhatToDoUnlessADriverIsChosen) {
     const struct {
         bool withXvfb;
         std::string advice;
-    } cases[] = {{true, "xvfb-run -a tumblebox"},
-                 {false, xvfbInstall("apt-get install xvfb xauth") + " && xvfb-run -a tumblebox"}};
+    } cases[] = {{true, "xvfb-run -a -s -noreset tumblebox"},
+                 {false, xvfbInstall("apt-get install xvfb xauth") + " && xvfb-run -a -s -noreset tumblebox"}};
     for (const auto& [withXvfb, advice] : cases) {
         CommandOptions options;
         options.env = kNoDisplay;
@@ -342,8 +342,8 @@ TEST(RunDemo, WithNoDisplaySaysHowToRunItUnderXvfb) {
     const struct {
         bool withXvfb;
         std::string advice;
-    } cases[] = {{true, "xvfb-run -a tools/run-demo spiralgrove"},
-                 {false, "tools/install-deps xvfb && xvfb-run -a tools/run-demo spiralgrove"}};
+    } cases[] = {{true, "xvfb-run -a -s -noreset tools/run-demo spiralgrove"},
+                 {false, "tools/install-deps xvfb && xvfb-run -a -s -noreset tools/run-demo spiralgrove"}};
     for (const auto& [withXvfb, advice] : cases) {
         CommandOptions options;
         options.env = kNoDisplay;

@@ -47,7 +47,7 @@ run_install() {
   echo "$1" >"$work/refusals"
   : >"$work/calls"
   status=0
-  output=$(PATH="$work/bin:$PATH" STUB_DIR="$work" INSTALL_DEPS_LOCK_POLL_S=0 INSTALL_DEPS_LOCK_WAIT_S="$2" \
+  output=$(PATH="$work/bin:$PATH" STUB_DIR="$work" TMPDIR="$work" INSTALL_DEPS_LOCK_POLL_S=0 INSTALL_DEPS_LOCK_WAIT_S="$2" \
     "$source_dir/tools/install-deps" xvfb 2>&1) || status=$?
 }
 

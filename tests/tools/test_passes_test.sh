@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tools/lib/test-passes.sh, as tools/run-tests uses it: a pass with a failing
 # test says so in its verdict, the passes after it still run, and the last
-# line says FAILED with a non-zero status; skipped tests are counted apart
+# line says FAILED with a non-zero status, naming the failed tests; skipped tests are counted apart
 # from the passed ones, each with the reason it gave, and a pass skipped
 # whole gives its reason and fails nothing. The passes are a tiny
 # CTest project made here: one with its tests passing, one with a test
@@ -46,11 +46,11 @@ summary=$(print_verdicts) || status=$?
 
 skips="2 skipped (needs_root: needs_root: a chroot needs root; gtest_like: no display here)"
 expect "good pass" "${PASS_VERDICTS[0]}" "good 2/4 passed, $skips"
-expect "failing test" "${PASS_VERDICTS[1]}" "bad 1/4 passed, $skips, 1 FAILED"
+expect "failing test" "${PASS_VERDICTS[1]}" "bad 1/4 passed, $skips, 1 FAILED (second)"
 expect "failing command" "${PASS_VERDICTS[2]}" "not a ctest pass FAILED (status 1, before its tests could run to the end)"
 expect "pass after failures" "${PASS_VERDICTS[3]}" "last passed"
 expect "summary" "$(printf '%s' "$summary" | tail -n 1)" \
-  "good 2/4 passed, $skips · bad 1/4 passed, $skips, 1 FAILED · not a ctest pass FAILED (status 1, before its tests could run to the end) · last passed · FAILED"
+  "good 2/4 passed, $skips · bad 1/4 passed, $skips, 1 FAILED (second) · not a ctest pass FAILED (status 1, before its tests could run to the end) · last passed · FAILED"
 expect "status" "$status" 1
 
 PASS_VERDICTS=(); PASS_FAILED=0

@@ -47,8 +47,8 @@ skip_reason() {
 }
 
 # The verdict of a pass whose output holds CTest's summary line, as
-# "NAME 253/255 passed, 1 skipped (NAME: REASON), 1 FAILED"; without one,
-# how the command ended. CTest counts a skipped test as passed.
+# "NAME 253/255 passed, 1 skipped (NAME: REASON), 1 FAILED (NAME)"; without
+# one, how the command ended. CTest counts a skipped test as passed.
 pass_verdict() {
   local name=$1 status=$2 log=$3 summary
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
@@ -59,7 +59,7 @@ pass_verdict() {
     local verdict="$name $((total - failed - skipped))/$total passed"
     [ "$skipped" -eq 0 ] || verdict+=", $skipped skipped (${reasons:-no reasons found})"
     if [ "$failed" -ne 0 ]; then
-      verdict+=", $failed FAILED"
+      verdict+=", $failed FAILED ($(failed_tests "$log"))"
     elif [ "$status" -ne 0 ]; then
       verdict+=", then FAILED (status $status)"
     fi
@@ -69,6 +69,18 @@ pass_verdict() {
   else
     echo "$name FAILED (status $status, before its tests could run to the end)"
   fi
+}
+
+# failed_tests LOG: the names CTest's list of failed tests in LOG gives,
+# "a, b", without their numbers and kinds of failure.
+failed_tests() {
+  awk '
+    /^The following tests FAILED:$/ { listing = 1; next }
+    listing && /^[[:space:]]+[0-9]+ - / {
+      sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); print; next
+    }
+    { listing = 0 }
+  ' "$1" | paste -sd ';' | sed 's/;/, /g'
 }
 
 # run_pass NAME COMMAND…: runs COMMAND with its output shown, and records
