@@ -9,7 +9,9 @@ from a screenshot, as the screen shows it."""
 
 import base64
 import os
+import shutil
 import sys
+import tempfile
 import threading
 import time
 
@@ -101,10 +103,18 @@ class DemoPage:
         options.binary_location = CHROMIUM
         for argument in STEADY_ARGUMENTS if arguments is None else arguments:
             options.add_argument(argument)
+        # Chromium keeps its singleton's socket in TMPDIR and its crash
+        # database under XDG_CONFIG_HOME, and leaves both when chromedriver
+        # ends it: here they go in a directory of this page's, removed with it.
+        self.scratch = tempfile.mkdtemp(prefix="demo-page-")
+        environment = dict(os.environ, TMPDIR=self.scratch, XDG_CONFIG_HOME=os.path.join(self.scratch, "config"),
+                           XDG_CACHE_HOME=os.path.join(self.scratch, "cache"))
         try:
-            self.driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
+            self.driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER, env=environment),
+                                           options=options)
         except Exception:
             self.server.shutdown()
+            shutil.rmtree(self.scratch, ignore_errors=True)
             raise
         self.driver.set_script_timeout(30)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_PAGE_ERRORS})
@@ -124,6 +134,7 @@ class DemoPage:
         finally:
             self.server.shutdown()
             self.server.server_close()
+            shutil.rmtree(self.scratch, ignore_errors=True)
 
     def evaluate(self, expression):
         return self.driver.execute_script("return (" + expression + ");")

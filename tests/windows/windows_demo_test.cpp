@@ -42,9 +42,15 @@ constexpr double kMovedTreePixels = 15.0;
 const fs::path kZipDir = DEMOS_WINDOWS_DIR;
 
 // Wine's own prefix for these tests (made by the setup test), no debug
-// chatter, and no offer to install Mono or Gecko.
+// chatter, no offer to install Mono or Gecko, and the desktop folders and
+// caches Wine and Mesa make kept in the prefix, out of the user's home.
 std::vector<std::pair<std::string, std::string>> wineEnvironment() {
-    return {{"WINEPREFIX", DEMOS_WINE_PREFIX}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+    return {{"WINEPREFIX", DEMOS_WINE_PREFIX},
+            {"WINEDEBUG", "-all"},
+            {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe="},
+            {"XDG_DATA_HOME", DEMOS_WINE_HOME "/data"},
+            {"XDG_CONFIG_HOME", DEMOS_WINE_HOME "/config"},
+            {"XDG_CACHE_HOME", DEMOS_WINE_HOME "/cache"}};
 }
 
 std::uint32_t packed(pinchos::Rgb colour) {
