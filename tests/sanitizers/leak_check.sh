@@ -22,7 +22,7 @@ if printf '%s\n' "$output" | grep -q '^leak_fixture: SDL 2 loaded libdbus'; then
   if printf '%s\n' "$output" | grep -qE '_dbus_(string_lengthen|read)$'; then
     echo "leak_check: libdbus made its leak, and its suppression hid it"
   else
-    echo "leak_check: libdbus made no leak here (no session bus was looked for), so its suppression was not needed"
+    echo "leak_check: libdbus made no leak here (with no machine id, as on a server, it starts no session bus), so its suppression was not needed"
   fi
 fi
 exit 0
