@@ -1,11 +1,13 @@
 // The fixture the real-window tests share: one private display server for
 // each test suite, Xvfb, or a headless sway when DEMOS_DISPLAY_SERVER is
-// "sway"; the demos started on it, the check that a run ended cleanly, and
-// a working directory of a test's own.
+// "sway"; the demos started on it, the build's own or, when
+// DEMOS_PROGRAM_BUILD is "windows", the Windows zip's under Wine; the check
+// that a run ended cleanly, and a working directory of a test's own.
 #pragma once
 
 #include "demo_process.h"
 #include "sway_server.h"
+#include "wine_programs.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,35 @@ inline bool onWayland() {
     return chosen != nullptr && std::strcmp(chosen, "sway") == 0;
 }
 
+// Set to "windows" to run them on the Windows build's programs (the Windows
+// pass, whose build gives the test binaries the zip's folder and Wine).
+constexpr const char* kProgramBuildVariable = "DEMOS_PROGRAM_BUILD";
+
+inline bool onWindowsBuild() {
+    const char* chosen = std::getenv(kProgramBuildVariable);
+    return chosen != nullptr && std::strcmp(chosen, "windows") == 0;
+}
+
+// The Windows programs the tests run, or none: the build's own.
+inline const WinePrograms* winePrograms() {
+#ifdef DEMOS_WINDOWS_DIR
+    static const WinePrograms programs{DEMOS_WINDOWS_DIR, WINE_LOADER, WINE_SERVER, DEMOS_WINE_PREFIX};
+    if (onWindowsBuild()) return &programs;
+#endif
+    return nullptr;
+}
+
+// How the programs end a line of a message: a Windows program's C runtime
+// writes its text streams with CR LF.
+inline std::string programLineEnd() { return winePrograms() ? "\r\n" : "\n"; }
+
+// Where the programs find their model and texture: the build's run
+// directory, or the unpacked zip's folder, as a double-click runs them.
+inline std::string demoRunDir() {
+    const WinePrograms* wine = winePrograms();
+    return wine ? wine->folder : DEMOS_RUN_DIR;
+}
+
 class DemoWindowTest : public testing::Test {
 public:
     // How long a run that is meant to end may take to do so.
@@ -44,6 +75,8 @@ protected:
         compositor.reset();
     }
     void SetUp() override {
+        ASSERT_TRUE(!onWindowsBuild() || winePrograms())
+            << kProgramBuildVariable << " asks for the Windows programs, but this binary was built without the Windows pass";
         if (server) {
             ASSERT_FALSE(server->display().empty()) << server->failure();
             return;
@@ -54,6 +87,7 @@ protected:
     }
     // A compositor that dies under a test fails it, whatever the program did.
     void TearDown() override {
+        if (const WinePrograms* wine = winePrograms()) endWine(*wine);
         if (!compositor) return;
         const std::string ended = compositor->endedHow();
         EXPECT_EQ(ended, "") << "sway went away during this test";
@@ -69,16 +103,18 @@ protected:
                " crashes when a window goes before it answers the window's activation request (fixed in 1.8)";
     }
 
-    // Starts `program` on this suite's server in `workDir`, by default the
-    // run directory that holds the model and its texture.
-    static DemoProcess startDemo(const std::string& program, const std::string& workDir = DEMOS_RUN_DIR,
-                                 std::vector<std::pair<std::string, std::string>> env = {}) {
-        DemoOptions options;
-        options.program = program;
+    // Starts `program` (a path in the build; under the Windows pass the
+    // zip's program of that name) on this suite's server in `workDir`, by
+    // default the run directory that holds the model and its texture.
+    static DemoProcess startDemo(const std::string& program, const std::string& workDir = demoRunDir(),
+                                 const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        const WinePrograms* wine = winePrograms();
+        DemoOptions options = wine ? wineProgram(*wine, program) : DemoOptions{};
+        if (!wine) options.program = program;
         options.workDir = workDir;
         if (server) options.display = server->display();
         options.wayland = compositor.get();
-        options.env = std::move(env);
+        options.env.insert(options.env.end(), env.begin(), env.end());
         return DemoProcess::start(options);
     }
 

@@ -48,7 +48,7 @@ int regionsShown(const Screenshot& shot) {
 
 class TumbleboxPicture : public DemoWindowTest {
 protected:
-    static DemoProcess startTumblebox(const std::string& workDir = DEMOS_RUN_DIR) {
+    static DemoProcess startTumblebox(const std::string& workDir = demoRunDir()) {
         return startDemo(tumbleboxProgram(), workDir);
     }
 };
@@ -155,7 +155,7 @@ TEST_F(TumbleboxPicture, WithoutItsModelSaysSoAndExitsWithFour) {
 TEST_F(TumbleboxPicture, WithoutItsTextureExitsWithTwoAndNoMessage) {
     if (compositorFallsToAWindowClosedAtOnce()) GTEST_SKIP() << windowClosedAtOnceSkip();
     const EmptyRunDir dir("tumblebox-without-texture");
-    fs::copy_file(fs::path(DEMOS_RUN_DIR) / "pinchos.3ds", dir.path() / "pinchos.3ds");
+    fs::copy_file(fs::path(demoRunDir()) / "pinchos.3ds", dir.path() / "pinchos.3ds");
     DemoProcess demo = startTumblebox(dir.path().string());
     const ExitResult result = demo.waitForExit(kExitTimeoutMs);
     EXPECT_TRUE(result.exited);

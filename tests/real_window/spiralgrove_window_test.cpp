@@ -96,14 +96,16 @@ TEST_F(SpiralgroveWindow, EscapeUpAloneEndsWithZero) {
     pauseMs(300);
     ASSERT_TRUE(demo.stillRunning()) << "a press the window never saw ended the program";
     demo.releaseKey(XK_Escape);
-    if (demo.mappedFile("libSDL2-2.0.so").empty()) {
+    // SDL 2 drops the release of a key it never saw pressed, and so does
+    // the Windows build under Wine: there the program never hears of this
+    // Escape and goes on.
+    const bool releaseDropped = !demo.mappedFile("libSDL2-2.0.so").empty() || winePrograms() != nullptr;
+    if (!releaseDropped) {
         expectCleanExit(demo);
         return;
     }
-    // SDL 2 drops the release of a key it never saw pressed, so over SDL 2
-    // the program never hears of this Escape and goes on.
     pauseMs(300);
-    EXPECT_TRUE(demo.stillRunning()) << "over SDL 2 a lone Escape release reached the program";
+    EXPECT_TRUE(demo.stillRunning()) << "a lone Escape release reached the program, over SDL 2 or under Wine";
     demo.requestClose();
     expectCleanExit(demo);
 }

@@ -53,7 +53,8 @@ TEST_P(TumbleboxSpecialModel, EndsAtOnceWithFourAndSaysWhatTheFileIs) {
 
     DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM, dir.path().string());
     expectEndedWith(demo, kExitModelNotImported);
-    EXPECT_EQ(demo.standardError(), std::string("No se puede importar el modelo \"pinchos.3ds\": ") + row.reason + "\n");
+    EXPECT_EQ(demo.standardError(),
+              std::string("No se puede importar el modelo \"pinchos.3ds\": ") + row.reason + programLineEnd());
     EXPECT_EQ(demo.standardOutput(), "");
 }
 
@@ -61,7 +62,9 @@ void PrintTo(const SpecialModel& row, std::ostream* out) { *out << row.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TumbleboxSpecialModel,
-    testing::Values(SpecialModel{"Fifo", [](const fs::path& at) { return mkfifo(at.c_str(), 0600) == 0; },
+    testing::Values(SpecialModel{"Directory", [](const fs::path& at) { return fs::create_directory(at); },
+                                 "es un directorio, no un archivo regular"},
+                    SpecialModel{"Fifo", [](const fs::path& at) { return mkfifo(at.c_str(), 0600) == 0; },
                                  "es una tubería con nombre (FIFO), no un archivo regular"},
                     SpecialModel{"LinkToDevZero",
                                  [](const fs::path& at) { return symlink("/dev/zero", at.c_str()) == 0; },
@@ -99,7 +102,8 @@ TEST_F(TumbleboxModelFault, ModelReachingFiftyUnitsIsRefusedWithItsSize) {
     DemoProcess demo = startDemo(TUMBLEBOX_PROGRAM, dir.path().string());
     expectEndedWith(demo, kExitModelTooLarge);
     EXPECT_EQ(demo.standardError(), "El modelo \"pinchos.3ds\" es demasiado grande para el corral: se extiende 50 "
-                                    "unidades desde su origen y no puede pasar de 7\n");
+                                    "unidades desde su origen y no puede pasar de 7" +
+                                        programLineEnd());
     EXPECT_EQ(demo.standardOutput(), "");
 }
 

@@ -1,12 +1,14 @@
 // The files a tumblebox window test lays out in a working directory of its
-// own: the generated model and texture from the run directory, under the
-// names the program and the model use.
+// own: the generated model and texture from the run directory (the zip's
+// folder under the Windows pass), under the names the program and the model use.
 #pragma once
+
+#include "demo_window_test.h"
 
 #include <filesystem>
 
 namespace tumblebox_run_files {
-const std::filesystem::path kRunDir = DEMOS_RUN_DIR;
+const std::filesystem::path kRunDir = demoRunDir();
 constexpr const char* kModel = "pinchos.3ds";
 constexpr const char* kTexture = "pinchos.png";  // the name the generated model stores
 
