@@ -127,7 +127,7 @@ source_lists_with() {
   version=$(apt-cache "${apt_options[@]}" showsrc --only-source "$package" 2>/dev/null |
             sed -n 's/^Version: //p' | sort -V | tail -n 1)
   if [ -n "$version" ]; then
-    say "this release's own source lists have $package $version"
+    say "$package $version is in this release's own source lists ($(. /etc/os-release && echo "${VERSION_CODENAME:-}")); they stay as they are"
     return 0
   fi
   mirror=$(grep -hoE 'https?://[^ ]+' "$apt_dir/parts/"* | grep -E '/debian/?$' | head -n 1)
