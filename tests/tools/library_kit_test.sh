@@ -178,24 +178,24 @@ kit_case "a package no list names" bookworm "bookworm zlib 1:1.2.13.dfsg-1 dsc" 
 expect_status 1
 expect_said "build-libraries: the release's source lists have no package bar"
 
-kit_case "the classic SDL 1.2 of a release that has it" bookworm \
-  "bookworm libsdl1.2 1.2.15+dfsg2-8 dsc
+# classic_sdl_case NAME RELEASE: the Windows build's SDL 1.2, fetched from
+# a mirror whose bookworm has it and whose trixie has sdl12-compat alone.
+classic_sdl_case() {
+  kit_case "$1" "$2" "bookworm libsdl1.2 1.2.15+dfsg2-8 dsc
 trixie sdl12-compat 1.2.68-2 dsc" 'source_lists_with libsdl1.2 bookworm; found=$(source_dir libsdl1.2); echo "$found"'
-expect_status 0
-expect_out '/sources/libsdl1\.2-1\.2\.15\+dfsg2$'
+  expect_status 0
+  expect_out '/sources/libsdl1\.2-1\.2\.15\+dfsg2$'
+  expect_said "fetched libsdl1.2 1.2.15+dfsg2-8 (bookworm/main)"
+}
+
+classic_sdl_case "the classic SDL 1.2 of a release that has it" bookworm
 expect_said "libsdl1.2 1.2.15+dfsg2-8 is in this release's own source lists"
-expect_said "fetched libsdl1.2 1.2.15+dfsg2-8 (bookworm/main)"
 expect_calls ' update ' 0
 ! ls "$case_root"/dir/apt/parts/libsdl1.2-* >/dev/null 2>&1 ||
   fail "$case_name" "a list was added for a package the release has"
 
-kit_case "the classic SDL 1.2 of a release that no longer has it" trixie \
-  "bookworm libsdl1.2 1.2.15+dfsg2-8 dsc
-trixie sdl12-compat 1.2.68-2 dsc" 'source_lists_with libsdl1.2 bookworm; found=$(source_dir libsdl1.2); echo "$found"'
-expect_status 0
-expect_out '/sources/libsdl1\.2-1\.2\.15\+dfsg2$'
+classic_sdl_case "the classic SDL 1.2 of a release that no longer has it" trixie
 expect_said "this release has no source package libsdl1.2; adding bookworm's source lists from http://mirror.test/debian"
-expect_said "fetched libsdl1.2 1.2.15+dfsg2-8 (bookworm/main)"
 expect_calls '^apt-get update \[parts\]' 1
 
 kit_case "a CMake library that fails" bookworm "" \
