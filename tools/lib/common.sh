@@ -8,9 +8,14 @@
 #   system_program NAME             # the path of NAME, also where it is in /usr/sbin or /sbin only
 #   build_with_progress NAME DIR [cmake --build options…]
 #                                   # builds DIR, a line every ~15 s with make's percentage
+#   say TEXT…                       # "SCRIPT: TEXT" on standard error, a line of progress
 
 # Seconds between two progress lines of a long step.
 PROGRESS_INTERVAL_S=15
+
+# On standard error, so that a function's result on standard output, read
+# through $(…), stays apart from it.
+say() { echo "$(basename "$0"): $*" >&2; }
 
 usage_on_help() {
   local usage=$1 argument
