@@ -49,9 +49,9 @@ work=$(mktemp -d /tmp/wayland-frame-rate-XXXXXX)
 chmod 0711 "$work"   # sway, run as nobody, reaches its runtime directory inside
 trap 'headless_sway_stop; rm -rf "$work"' EXIT
 
-# count DEMO SCALING: DEMO's frames per second through its launcher on the
+# frame_rate DEMO SCALING: DEMO's frames per second through its launcher on the
 # running sway, SDL12COMPAT_OPENGL_SCALING set to SCALING; empty on failure.
-count() {
+frame_rate() {
   local demo=$1 scaling=$2 file="$work/count"
   rm -f "$file"
   env -u DISPLAY "${sway_env[@]}" ${compat:+LD_LIBRARY_PATH="$compat"} LD_PRELOAD="$counter" \
@@ -79,7 +79,7 @@ for ((pass = 1; pass <= passes; pass++)); do
     read -r placement scaling <<<"$setting"
     headless_sway_start "$work" "$placement"
     for demo in tumblebox spiralgrove; do
-      rate=$(count "$demo" "$scaling") || true
+      rate=$(frame_rate "$demo" "$scaling") || true
       if [ -z "$rate" ]; then
         echo "wayland_frame_rate: $demo counted no frames ($placement, scaling $scaling): $(tail -n 1 "$work/stderr")" >&2
         exit 1

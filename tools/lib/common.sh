@@ -1,6 +1,7 @@
 # What the scripts in tools/ share: --help, becoming root for apt-get, and a
 # build that says how far it has got. Source it from a bash script, then:
 #   usage_on_help USAGE "$@"        # --help or -h among the arguments: prints USAGE, exits 0
+#   refuse MESSAGE [MORE]           # a bad argument: the script's name and MESSAGE (then MORE), status 2
 #   package_installed PACKAGE       # dpkg has PACKAGE installed
 #   can_become_root                 # root already, or sudo is there
 #   as_root COMMAND…                # COMMAND as root (through sudo if need be), apt non-interactive
@@ -26,6 +27,12 @@ usage_on_help() {
       --) break ;;
     esac
   done
+}
+
+refuse() {
+  printf '%s: %s\n' "$(basename "$0")" "$1" >&2
+  [ $# -lt 2 ] || printf '%s\n' "$2" >&2
+  exit 2
 }
 
 package_installed() {
