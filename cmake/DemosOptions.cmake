@@ -8,11 +8,14 @@ option(DEMOS_BUILD_TESTS "Build the test suites" ON)
 option(DEMOS_BUILD_BENCH "Build the benchmarks" ON)
 
 # Texture images: our decoder on Debian's image libraries is always built;
-# FreeImage, leaving Debian, is used where it is found unless turned off.
-if(NOT EMSCRIPTEN)
-  find_package(FreeImage)
-endif()
+# FreeImage, leaving Debian, is used where it is found unless turned off
+# (neither mingw-w64's tree nor Emscripten's has it).
+find_package(FreeImage)
 option(DEMOS_WITH_FREEIMAGE "tumblebox decodes its texture with FreeImage (ours otherwise)" ${FreeImage_FOUND})
+
+# Who makes the Debian package (packaging/layout.cmake).
+set(DEMOS_PACKAGE_MAINTAINER "demos3d maintainers <maintainers@users.noreply.c-seed-3dc28c26.example>"
+  CACHE STRING "The Debian package's Maintainer field")
 
 # Debian's libsdl1.2-compat (SDL 1.2 over SDL 2), as tools/fetch-sdl12-compat
 # unpacks it: when set, every real-window test also runs against it.
@@ -29,3 +32,18 @@ set(DEMOS_WEB_PAGES "${CMAKE_SOURCE_DIR}/build-web/demos" CACHE PATH "The built 
 # Debian's python3, beside Debian's python3-selenium, and not a python3 that
 # comes first on PATH from elsewhere (pyenv, a virtual environment).
 set(DEMOS_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "The Python that runs the page checks")
+
+# The Windows build (preset windows, cmake/toolchains/mingw-w64-x86_64.cmake):
+# the libraries windows/build-libraries made (the toolchain file reads this
+# setting, or the variable of the same name in the environment), and the
+# model and texture a native build's pinchos_assets made (preset
+# windows-assets).
+set(DEMOS_MINGW_PREFIX "$ENV{DEMOS_MINGW_PREFIX}" CACHE PATH "Where windows/build-libraries installed the libraries")
+set(DEMOS_WINDOWS_ASSETS "" CACHE PATH
+  "Directory holding pinchos.3ds and pinchos.png, made by a native build's pinchos_assets target")
+
+# The Windows build's zip under Wine (label windows), only when asked for
+# (preset windows-tests, tools/run-windows --test).
+option(DEMOS_WINDOWS_TESTS "Run the Windows build's zip under Wine (needs tools/run-windows's build)" OFF)
+set(DEMOS_WINDOWS_DIR "" CACHE PATH "The unpacked Windows zip's folder, holding tumblebox.exe")
+set(DEMOS_WINDOWS_BUILD "" CACHE PATH "The Windows build directory that wrote the zip")

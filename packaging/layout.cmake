@@ -23,10 +23,9 @@ set(DEMOS_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${DEMOS_PACKAGE_NAME}
 set(DEMOS_APPSTREAM_ID_PREFIX "example.${DEMOS_PACKAGE_NAME}")
 set(DEMOS_HOMEPAGE "https://${DEMOS_PACKAGE_NAME}.example/")
 
-# Who makes the package, and the date of this release (manual pages and
-# changelog carry it, so that a build does not depend on the day it runs).
-set(DEMOS_PACKAGE_MAINTAINER "demos3d maintainers <maintainers@users.noreply.c-seed-3dc28c26.example>"
-  CACHE STRING "The Debian package's Maintainer field")
+# The date of this release (manual pages and changelog carry it, so that a
+# build does not depend on the day it runs); who makes the package is
+# DEMOS_PACKAGE_MAINTAINER (cmake/DemosOptions.cmake).
 set(DEMOS_RELEASE_DATE "2026-12-18")
 set(DEMOS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
 # The same instant in seconds since 1970, the package's time stamps outside a git checkout.

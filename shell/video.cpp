@@ -1,13 +1,9 @@
 // Window, OpenGL context and the GL state shared by both demos.
 #include "video.h"
 
-#include "gl_library.h"
-#include "lost_display.h"
-#include "quit_signals.h"
-
-#include <SDL.h>
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform.h"
+#include "platform_gl.h"   // GL through the platform's door (shell/desktop/ or web/)
+#include "platform_sdl.h"  // SDL likewise
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +25,6 @@ constexpr double kFarPlane = 100.0;
 const char* const kDriversWithoutWindow[] = {"offscreen", "dummy", "evdev", "caca", "aalib"};
 constexpr int kDriverNameLength = 64;
 
-// libcaca's choice of output, and its output that draws nowhere.
-const char* const kCacaOutputVariable = "CACA_DRIVER";
-const char* const kCacaNoOutput = "null";
-
 // A driver named in SDL_VIDEODRIVER is the only one SDL tries, and is the
 // user's to choose.
 bool driverChosen() {
@@ -48,18 +40,6 @@ const char* fallbackDriverWithoutWindow(const char* driver) {
         if (std::strcmp(driver, name) == 0) return name;
     }
     return nullptr;
-}
-
-// Classic SDL 1.2 falls back to its text-terminal driver, caca, when no
-// display opens, and libcaca sets up its terminal output inside SDL_Init:
-// without TERM, ncurses prints "Error opening terminal: unknown." and ends
-// the process before our line; with TERM it takes the terminal for a
-// moment. A driver not chosen is refused anyway, so libcaca is given its
-// output that draws nowhere, and the refusal then says why.
-void keepTextTerminalDriverOffTheTerminal() {
-#ifndef _WIN32  // SDL 1.2 has no text-terminal driver on Windows
-    if (!driverChosen()) setenv(kCacaOutputVariable, kCacaNoOutput, 1);
-#endif
 }
 
 struct WindowSize {
@@ -79,7 +59,9 @@ WindowSize windowSize(const SDL_VideoInfo* info, const SDL_Surface* mode) {
 }  // namespace
 
 bool initVideo() {
-    keepTextTerminalDriverOffTheTerminal();
+    // SDL 1.2's text-terminal driver, refused anyway, is kept off the
+    // terminal unless the user chose it (platform.h).
+    if (!driverChosen()) keepTextTerminalDriverOffTheTerminal();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "No se puede inicializar SDL: %s\n", SDL_GetError());
         std::exit(kExitNoVideo);

@@ -16,8 +16,8 @@ constexpr int kExitNoVideo = 1;
 // returns 1 from main without touching OpenGL. Until the caller hands them
 // to the frame loop (handQuitSignalsToFrameLoop), SIGINT and SIGTERM end
 // the process at once; once the window is open, losing the X display ends
-// it with one line and status 1 (lost_display.h), and the EGL library SDL
-// opened for it stays loaded to the end of the process (gl_library.h).
+// it with one line and status 1, and the EGL library SDL
+// opened for it stays loaded to the end of the process (platform.h).
 bool initVideo();
 
 // Clear values, depth test, the 45-degree perspective, and the modelview

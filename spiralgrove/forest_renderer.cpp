@@ -4,7 +4,7 @@
 #include "tree_field.h"
 #include "walker.h"
 
-#include <GL/gl.h>
+#include "platform_gl.h"  // the platform's GL (shell/desktop/ or web/)
 
 namespace {
 constexpr int kTreeStages = 7;       // triangles per tree

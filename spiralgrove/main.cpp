@@ -2,6 +2,6 @@
 // Escape quits.
 #include "program.h"
 
-#include <SDL.h>  // on platforms with an entry shim, SDL.h renames main
+#include "platform_sdl.h"  // on platforms with an entry shim, SDL.h renames main
 
 int main(int, char**) { return runSpiralgrove(); }

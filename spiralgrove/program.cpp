@@ -4,13 +4,13 @@
 #include "program.h"
 
 #include "forest_renderer.h"
-#include "quit_signals.h"
+#include "platform.h"
 #include "ticks.h"
 #include "tree_field.h"
 #include "video.h"
 #include "walker.h"
 
-#include <GL/gl.h>
+#include "platform_gl.h"  // the platform's GL (shell/desktop/ or web/)
 
 #include <cstdint>
 #include <cstdlib>

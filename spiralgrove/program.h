@@ -3,7 +3,7 @@
 
 #include "spiralgrove_frame.h"
 
-#include <SDL.h>
+#include "platform_sdl.h"  // the platform's SDL (shell/desktop/ or web/)
 
 // Escape ends the process with status 0; the arrow keys walk and turn.
 void walkerKeyDown(const SDL_KeyboardEvent& event);

@@ -1,6 +1,6 @@
-# spiralgrove's sources, listed once: for the native build
-# (spiralgrove/CMakeLists.txt) and the browser build (web/CMakeLists.txt), as
-# absolute paths. The entry point is each build's own (main.cpp natively).
+# spiralgrove's sources, listed once, as absolute paths, for every platform's
+# build (spiralgrove/CMakeLists.txt). The entry point is the platform's
+# (main.cpp on the desktop, cmake/platforms/).
 
 # The walker and the tree field: plain C++ with neither SDL nor GL.
 set(spiralgrove_sim_sources walker.cpp tree_field.cpp)

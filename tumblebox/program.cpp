@@ -6,7 +6,7 @@
 #include "ball_state.h"
 #include "frame_clock.h"
 #include "model_import.h"
-#include "quit_signals.h"
+#include "platform.h"
 #include "scene_renderer.h"
 #include "texture_loader.h"
 #include "video.h"

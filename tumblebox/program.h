@@ -3,7 +3,7 @@
 
 #include "tumblebox_frame.h"
 
-#include <SDL.h>
+#include "platform_sdl.h"  // the platform's SDL (shell/desktop/ or web/)
 
 // Escape ends the process with status 0; space throws the model again.
 void handleKeyDown(const SDL_KeyboardEvent& event);

@@ -5,8 +5,8 @@
 #include "ball_state.h"
 #include "model_import.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "platform_gl.h"  // the platform's GL (shell/desktop/ or web/)
+
 #include <assimp/scene.h>
 
 namespace {

@@ -1,6 +1,6 @@
-# tumblebox's sources, listed once: for the native build
-# (tumblebox/CMakeLists.txt) and the browser build (web/CMakeLists.txt), as
-# absolute paths. The entry point is each build's own (main.cpp natively).
+# tumblebox's sources, listed once, as absolute paths, for every platform's
+# build (tumblebox/CMakeLists.txt). The entry point is the platform's
+# (main.cpp on the desktop, cmake/platforms/).
 
 # The simulation: plain C++ with neither SDL nor GL.
 set(tumblebox_sim_sources quaternion.cpp ball_state.cpp ball_physics.cpp frame_clock.cpp)

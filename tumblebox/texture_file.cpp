@@ -1,25 +1,20 @@
-// The texture file's bytes: stat'ed first, opened without blocking, stat'ed
-// again through the open file in case it was swapped meanwhile, then read.
+// The texture file's bytes: stat'ed first, opened without blocking (as the
+// platform opens a file, platform.h), stat'ed again through the open file in
+// case it was swapped meanwhile, then read.
 #include "texture_file.h"
 
+#include "platform.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-#ifdef _WIN32
-// Windows has no FIFOs or terminals to block on, and its default text mode
-// would turn the image's CR LF bytes into LF.
-constexpr int kOpenFlags = O_RDONLY | O_BINARY;
-#else
-constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-#endif
 
 // Closes the descriptor when it goes.
 class OpenFile {
 public:
-    explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), kOpenFlags)) {}
+    explicit OpenFile(const std::string& path) : fd_(openFileToRead(path.c_str())) {}
     ~OpenFile() {
         if (fd_ >= 0) close(fd_);
     }

@@ -5,11 +5,7 @@
 #include "bgr_scaling.h"
 #include "texture_file.h"
 
-#include <GL/gl.h>
-// Windows' gl.h stops at OpenGL 1.1, which had BGR as an extension of the same value.
-#ifndef GL_BGR
-#define GL_BGR GL_BGR_EXT
-#endif
+#include "platform_gl.h"  // the platform's GL (shell/desktop/ or web/)
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // in the loop, and to xvfb-run's process group.
 #include "deadline.h"
 #include "demo_process.h"
-#include "lost_display.h"
+#include "platform.h"
 #include "video.h"
 #include "xvfb_run_job.h"
 #include "xvfb_server.h"

@@ -2,7 +2,7 @@
 // the projection's exact arguments, the start-up failures, the refusal of a
 // video driver that shows no window, and SIGINT and SIGTERM at start-up.
 #include "video.h"
-#include "quit_signals.h"
+#include "platform.h"
 #include "recorder.h"
 #include "test_support.h"
 

@@ -1,7 +1,9 @@
-// Force-included into the demos' own sources in the browser build: points
-// the few GL and GLU calls that Emscripten's GL emulation lacks or gets wrong
-// at our layer (gl_display_lists.h, gl_look_at.h, gl_texture_upload.h). The
-// layer's own files are compiled without it and call the real functions.
+// The GL and GLU the programs draw with, in a page: what the desktop's
+// header of this name (shell/desktop/platform_gl.h) gives, with the few calls
+// that Emscripten's GL emulation lacks or gets wrong pointed at our layer
+// (gl_display_lists.h, gl_look_at.h, gl_texture_upload.h). The browser build
+// puts this folder on the programs' include path in place of the desktop's.
+// The layer's own files include <GL/gl.h> and call the real functions.
 #pragma once
 
 #include <GL/gl.h>
