@@ -2,7 +2,8 @@
 # the two programs on the libraries windows/build-libraries made in
 # DEMOS_MINGW_PREFIX, and a zip (`cpack` in the build directory) that runs on
 # its own where unpacked. Their tests run natively, driving them under Wine
-# (tests/windows/). Included by DemosPlatform.cmake.
+# (tests/windows_zip/ and the windows.* copies of the real-window tests).
+# Included by DemosPlatform.cmake.
 
 set(platform_hooks_source ${PROJECT_SOURCE_DIR}/shell/platform_windows.cpp)
 set(platform_headers_dir ${PROJECT_SOURCE_DIR}/shell/desktop)

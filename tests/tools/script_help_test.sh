@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every script in tools/ answers --help with its usage and does nothing else:
+# Every script in tools/, CI's and the library builds answer --help with
+# their usage and do nothing else:
 # status 0, a first line starting "usage: ", nothing on standard error, and
 # none of the commands a run would start (CMake, apt-get, sudo, …), which are
 # replaced here by stubs that note being called. The scripts share one flag
@@ -24,7 +25,8 @@ fail() {
   failures=$((failures + 1))
 }
 checked=0
-for script in "$source_dir"/tools/*; do
+for script in "$source_dir"/tools/* "$source_dir"/.ci/run "$source_dir"/web/build-libraries \
+              "$source_dir"/windows/build-libraries; do
   [ -f "$script" ] && [ -x "$script" ] || continue
   rm -f "$work/started"
   status=0
@@ -50,6 +52,7 @@ refused=(
   "make-pictures build-bench"
   "soak-demos build"
   "fuzz-model 90"                     # the seconds without --seconds
+  "../.ci/run --fast"                 # CI takes no arguments
 )
 for row in "${refused[@]}"; do
   read -r -a words <<<"$row"
