@@ -7,6 +7,7 @@
 #   as_root COMMAND…                # COMMAND as root (through sudo if need be), apt non-interactive
 #   become_root "$@"                # runs the calling script again through sudo unless root
 #   system_program NAME             # the path of NAME, also where it is in /usr/sbin or /sbin only
+#   shared_machine_jobs             # build jobs for a machine shared with other builds: nproc, 8 at most
 #   build_with_progress NAME DIR [cmake --build options…]
 #                                   # builds DIR, a line every ~15 s with make's percentage
 #   say TEXT…                       # "SCRIPT: TEXT" on standard error, a line of progress
@@ -78,6 +79,13 @@ system_program() {
     fi
   done
   return 1
+}
+
+# Eight jobs at most: the cross builds' machine may be shared with other builds.
+shared_machine_jobs() {
+  local cores
+  cores=$(nproc)
+  echo $((cores < 8 ? cores : 8))
 }
 
 # build_with_progress NAME DIR [OPTIONS…]: cmake --build DIR OPTIONS, its
