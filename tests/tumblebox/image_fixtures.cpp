@@ -233,18 +233,20 @@ bool writeGif(const std::string& path, const Rows& rows, bool interlaced) {
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
-Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize) {
-    const std::map<Rgb, unsigned> palette = paletteOf(rows);
-    const unsigned width = widthOf(rows), height = heightOf(rows);
+Bytes gifOfCodes(unsigned width, unsigned height, const std::vector<Rgb>& colours, unsigned minimumCodeSize,
+                 const std::vector<unsigned>& codes) {
+    constexpr unsigned kLongestCode = 12, kCodes = 1u << kLongestCode;
+    unsigned tableBits = 0;  // the screen descriptor's field: 2^(field + 1) entries
+    while ((2u << tableBits) < colours.size()) ++tableBits;
     Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
     appendLe16(out, width);
     appendLe16(out, height);
-    out.insert(out.end(), {0x80 | 0x01, 0, 0});  // a colour table of 4 entries
-    Bytes table(4 * 3, 0);
-    for (const auto& entry : palette) {
-        table[entry.second * 3 + 0] = entry.first.red;
-        table[entry.second * 3 + 1] = entry.first.green;
-        table[entry.second * 3 + 2] = entry.first.blue;
+    out.insert(out.end(), {static_cast<unsigned char>(0x80 | tableBits), 0, 0});
+    Bytes table(std::size_t{3} << (tableBits + 1), 0);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        table[3 * i + 0] = colours[i].red;
+        table[3 * i + 1] = colours[i].green;
+        table[3 * i + 2] = colours[i].blue;
     }
     out.insert(out.end(), table.begin(), table.end());
     out.push_back(0x2C);
@@ -253,27 +255,32 @@ Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize) {
     appendLe16(out, height);
     out.push_back(0);  // no table of its own, not interlaced
     out.push_back(static_cast<unsigned char>(minimumCodeSize));
-    std::vector<unsigned> codes = {1u << minimumCodeSize};  // clear
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        for (const Rgb& p : *row) codes.push_back(palette.at(p));
-    }
-    codes.push_back((1u << minimumCodeSize) + 1);  // end
-    // Code widths as a decoder tracks them: one wider once the table's
-    // next entry needs it, up to 12 bits.
+    // Each code as wide as a decoder reads it: every code but the first
+    // after a clear adds a table entry, and once the next entry needs
+    // another bit the codes after it are one wider, up to 12 bits.
+    const unsigned clear = 1u << minimumCodeSize, end = clear + 1;
     Bytes data;
-    unsigned bits = minimumCodeSize + 1, next = (1u << minimumCodeSize) + 2, held = 0;
+    unsigned bits = minimumCodeSize + 1, next = clear + 2, held = 0;
+    bool firstAfterClear = true;
     unsigned long long buffer = 0;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        buffer |= static_cast<unsigned long long>(codes[i]) << held;
+    for (const unsigned code : codes) {
+        buffer |= static_cast<unsigned long long>(code) << held;
         held += bits;
         while (held >= 8) {
             data.push_back(static_cast<unsigned char>(buffer));
             buffer >>= 8;
             held -= 8;
         }
-        if (i >= 2 && next < 4096) {  // every code after the first one following the clear adds an entry
-            ++next;
-            if (next == (1u << bits) && bits < 12) ++bits;
+        if (code == clear) {
+            bits = minimumCodeSize + 1;
+            next = clear + 2;
+            firstAfterClear = true;
+        } else if (code != end) {
+            if (!firstAfterClear && next < kCodes) {
+                ++next;
+                if (next == (1u << bits) && bits < kLongestCode) ++bits;
+            }
+            firstAfterClear = false;
         }
     }
     if (held > 0) data.push_back(static_cast<unsigned char>(buffer));
@@ -285,6 +292,19 @@ Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize) {
     }
     out.insert(out.end(), {0, 0x3B});  // the data's end, the trailer
     return out;
+}
+
+Bytes gifOfLiteralCodes(const Rows& rows, unsigned minimumCodeSize) {
+    const std::map<Rgb, unsigned> palette = paletteOf(rows);
+    std::vector<Rgb> colours(4, Rgb{0, 0, 0});
+    for (const auto& entry : palette) colours.at(entry.second) = entry.first;
+    const unsigned clear = 1u << minimumCodeSize;
+    std::vector<unsigned> codes = {clear};
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        for (const Rgb& p : *row) codes.push_back(palette.at(p));
+    }
+    codes.push_back(clear + 1);  // end
+    return gifOfCodes(widthOf(rows), heightOf(rows), colours, minimumCodeSize, codes);
 }
 
 // --- BMP -------------------------------------------------------------------

@@ -52,6 +52,13 @@ bool writeJpeg(const std::string& path, const Rows& rows, JpegKind kind);
 // One image of the rows' colours (at most 256), not interlaced or interlaced.
 bool writeGif(const std::string& path, const Rows& rows, bool interlaced = false);
 
+// A one-image GIF written byte by byte from the LZW codes given, its clear
+// and end codes included, each as wide as a decoder reads it at that point.
+// `colours` (at most 256) are its colour table, padded with black to a
+// power of two.
+Bytes gifOfCodes(unsigned width, unsigned height, const std::vector<Rgb>& colours, unsigned minimumCodeSize,
+                 const std::vector<unsigned>& codes);
+
 // A GIF written byte by byte with that LZW minimum code size (up to 11:
 // every code 12 bits wide), each pixel a literal code after one clear, so
 // that a picture of over 2046 pixels fills the code table and goes on with

@@ -1,6 +1,7 @@
 // FreeImage's own plugins for every format it reads, TGA included, its
 // 24-bit conversions as the program's FreeImage decoder makes them, read
-// from memory. Only the corpus comparison uses it, one file a process.
+// from memory. The corpus comparison uses it, one file a process, and so
+// does the GIF code-table test.
 // PNGs are loaded without gamma correction: ours draws the stored values,
 // and libpng's gamma handling moves with its security updates (Debian 12's
 // 1.6.39-2+deb12u6 began correcting palettes), which would make the
