@@ -161,13 +161,17 @@ TEST(GifCodeTable, CodesAtTheTablesLastEntryDrawExactlyTheirPixels) {
         SCOPED_TRACE(c.what);
         const Bytes gif = gifOf(c);
         std::unique_ptr<DecodedImage> ours;
-        ASSERT_TRUE(decoded(gif, libraryDecoder(), ours));
+        const ::testing::AssertionResult oursDecoded = decoded(gif, libraryDecoder(), ours);
+        EXPECT_TRUE(oursDecoded);
+        if (!oursDecoded) continue;
         EXPECT_EQ(ours->width(), c.stream.indices.size());
         EXPECT_EQ(ours->height(), 1u);
         EXPECT_EQ(rowsOf(*ours), ByteRows{expectedRow(c.stream.indices)});
 #ifdef DEMOS_HAVE_FREEIMAGE
         std::unique_ptr<DecodedImage> freeImage;
-        ASSERT_TRUE(decoded(gif, plainFreeImageDecoder(), freeImage));
+        const ::testing::AssertionResult freeImageDecoded = decoded(gif, plainFreeImageDecoder(), freeImage);
+        EXPECT_TRUE(freeImageDecoded);
+        if (!freeImageDecoded) continue;
         EXPECT_EQ(freeImage->width(), ours->width());
         EXPECT_EQ(freeImage->height(), ours->height());
         EXPECT_EQ(rowsOf(*freeImage), rowsOf(*ours)) << "FreeImage draws other pixels";
