@@ -52,7 +52,8 @@ TEST(FreeImageChildSizeCheck, JustOverThePixelLimitIsRefusedFromTheHeaderBeforeA
         // The loader's own header check knows no FreeImage-only format, so
         // the picture is the child's answer: the size, and the pipe's end
         // right after it (rows after an over-limit size fail the load, 2).
-        ASSERT_NE(image, nullptr) << "no answer from the child";
+        EXPECT_NE(image, nullptr) << "no answer from the child";
+        if (image == nullptr) continue;
         EXPECT_EQ(image->width(), c.width);
         EXPECT_EQ(image->height(), c.height);
         EXPECT_EQ(image->pixels(), nullptr) << "the program holds rows of a picture over the limit";
