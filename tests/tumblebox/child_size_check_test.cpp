@@ -13,14 +13,15 @@
 #include <cerrno>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
+#ifdef DEMOS_HAVE_FREEIMAGE
 // A portable map's header alone: no pixel follows.
 FileBytes portableMapHeader(const std::string& magic, unsigned width, unsigned height) {
     const std::string header = magic + "\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     return FileBytes(header.begin(), header.end());
 }
+#endif
 
 TEST(FreeImageChildSizeCheck, JustOverThePixelLimitIsRefusedFromTheHeaderBeforeAnyRow) {
 #ifndef DEMOS_HAVE_FREEIMAGE
