@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false, false, 0.0f},
         KeyCase{"BothWithRepeatsAndLoneReleasesRightHeld",
                 {{kRight, false}, {kLeft, true}, {kRight, true}, {kLeft, true}, {kRight, true}, {kLeft, false},
-                 {kRight, false}, {kLeft, false}, {kRight, true}},
+                 {kRight, false}, {kLeft, false}, {kRight, true}, {kRight, true}},
                 false, false, 0.05f, true},
         KeyCase{"UpDownUpUp", {{kUp, true}, {kUp, false}, {kUp, false}}, false, false, 0.0f},
         KeyCase{"UpReleasedAlone", {{kUp, false}}, false, false, 0.0f},
