@@ -8,7 +8,7 @@
 // Escape ends the process with status 0; the arrow keys walk and turn.
 void walkerKeyDown(const SDL_KeyboardEvent& event);
 // Escape ends the process with status 0, even without a key-down before it;
-// releasing an arrow key undoes what pressing it did.
+// releasing a held arrow key undoes what pressing it did.
 void walkerKeyUp(const SDL_KeyboardEvent& event);
 
 // Opens the window, plants the forest and runs frames until the window is

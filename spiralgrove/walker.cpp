@@ -16,6 +16,14 @@ void stepTurnRate(WalkerState& state, float step) {
     state.turnRate = narrow(wide(state.turnRate) + wide(step));
 }
 
+// Steps the turn rate only when the arrow's held flag changes, so a repeated
+// press or a release without its press leaves the rate as it was.
+void holdTurnKey(WalkerState& state, bool& held, bool down, float step) {
+    if (held == down) return;
+    held = down;
+    stepTurnRate(state, step);
+}
+
 // Heading in radians, kept in single precision like the rest of the state.
 float headingRadians(const WalkerState& state) {
     return narrow(wide(state.heading) * wide(kDegreesToRadians));
@@ -78,10 +86,10 @@ void pressWalkerKey(WalkerState& state, int keySymbol) {
         state.backwardHeld = true;
         break;
     case kRightArrowKey:
-        stepTurnRate(state, kTurnStep);
+        holdTurnKey(state, state.rightHeld, true, kTurnStep);
         break;
     case kLeftArrowKey:
-        stepTurnRate(state, -kTurnStep);
+        holdTurnKey(state, state.leftHeld, true, -kTurnStep);
         break;
     default:
         break;
@@ -97,10 +105,10 @@ void releaseWalkerKey(WalkerState& state, int keySymbol) {
         state.backwardHeld = false;
         break;
     case kRightArrowKey:
-        stepTurnRate(state, -kTurnStep);
+        holdTurnKey(state, state.rightHeld, false, -kTurnStep);
         break;
     case kLeftArrowKey:
-        stepTurnRate(state, kTurnStep);
+        holdTurnKey(state, state.leftHeld, false, kTurnStep);
         break;
     default:
         break;

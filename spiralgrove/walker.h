@@ -20,6 +20,8 @@ constexpr float kSpinLimit = 360.0f;             // degrees
 struct WalkerState {
     bool forwardHeld = false;   // up arrow is down
     bool backwardHeld = false;  // down arrow is down
+    bool rightHeld = false;     // right arrow is down
+    bool leftHeld = false;      // left arrow is down
     float heading = 45.0f;      // degrees the world is turned about y; never wrapped
     float turnRate = 0.0f;      // degrees per millisecond
     float offsetX = 0.0f;       // world units, applied after the heading turn
@@ -33,7 +35,11 @@ struct WalkerState {
 extern WalkerState walker;
 
 // The arrow keys set the walking flags and step the turn rate; every other
-// key symbol is ignored.
+// key symbol is ignored. SDL 1.2 on X11 delivers releases without their
+// press (a key pressed in another window, or held while the focus went and
+// came back), so each arrow keeps a held flag and a turn arrow steps the
+// rate only when its flag changes: with neither turn arrow held the rate is
+// 0, and with neither walking arrow held the viewer stands, whatever came.
 void pressWalkerKey(WalkerState& state, int keySymbol);
 void releaseWalkerKey(WalkerState& state, int keySymbol);
 

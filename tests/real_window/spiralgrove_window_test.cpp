@@ -79,6 +79,59 @@ TEST_F(SpiralgroveWindow, WalkingAndTurningMoveTheTrees) {
     expectCleanExit(demo);
 }
 
+// Two ways an arrow's release reaches the window without its press (SDL 1.2
+// on X11 releases every held key when the focus leaves): pressed while the
+// window had no focus, or pressed here and held while the focus went
+// elsewhere and came back. Either way, once it is up the trees stand still,
+// and the arrow still turns them when pressed again.
+struct UnpairedRelease {
+    const char* name;
+    unsigned long keysym;
+    bool pressedHere;
+};
+
+TEST_F(SpiralgroveWindow, AnArrowReleasedWithoutItsPressLeavesTheTreesStill) {
+    constexpr double kStillPixels = 6.0;
+    constexpr double kMovedPixels = 15.0;
+    constexpr int kSettleMs = 300;  // for the release's frame to be drawn
+    const UnpairedRelease cases[] = {{"right pressed elsewhere", XK_Right, false},
+                                     {"right held while the focus left", XK_Right, true},
+                                     {"left held while the focus left", XK_Left, true},
+                                     {"up held while the focus left", XK_Up, true}};
+    DemoProcess demo = startSpiralgrove();
+    ASSERT_TRUE(demo.hasWindow()) << demo.standardError();
+    pauseMs(kFirstFramesMs);
+
+    for (const UnpairedRelease& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.pressedHere) {
+            demo.pressKey(row.keysym);
+            pauseMs(kSettleMs);
+            // Another key pressed elsewhere takes the focus away; its
+            // release, which spiralgrove ignores, brings it back.
+            demo.pressKeyElsewhere(XK_space);
+            demo.releaseKey(XK_space);
+        } else {
+            demo.pressKeyElsewhere(row.keysym);
+        }
+        demo.releaseKey(row.keysym);
+        pauseMs(kSettleMs);
+
+        const Screenshot first = demo.capture();
+        pauseMs(kHoldMs);
+        const Screenshot second = demo.capture();
+        const double idleShift = medianTreeShift(first, second);
+        EXPECT_LT(idleShift, kStillPixels) << "the trees kept moving with no key held";
+        std::printf("%s: then with no key held the trees moved by %.1f pixels\n", row.name, idleShift);
+
+        const Screenshot after = holdKeyUntilTreesMove(demo, row.keysym, second, kMovedPixels, kArrowHold);
+        EXPECT_GT(medianTreeShift(second, after), kMovedPixels) << "the arrow no longer moves the trees";
+        pauseMs(kSettleMs);
+    }
+    demo.tapKey(XK_Escape);
+    expectCleanExit(demo);
+}
+
 TEST_F(SpiralgroveWindow, EscapeDownAloneEndsWithZero) {
     DemoProcess demo = startSpiralgrove();
     ASSERT_TRUE(demo.hasWindow()) << demo.standardError();

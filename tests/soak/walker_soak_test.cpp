@@ -1,5 +1,6 @@
-// spiralgrove's walker under millions of frames of random arrow keys and
-// random stalls of up to minutes: what each frame may and may not do to it.
+// spiralgrove's walker under millions of frames of random arrow keys, some
+// out of step, and random stalls of up to minutes: what each frame may and
+// may not do to it.
 #include "soak_scale.h"
 #include "walker.h"
 
@@ -26,8 +27,7 @@ constexpr double kBothHeldShare = 1e-6;
 constexpr int kSpaceKey = 32;
 const int kKeys[] = {kUpArrowKey, kDownArrowKey, kLeftArrowKey, kRightArrowKey, kSpaceKey};
 
-// The keys a keyboard holds: each arrow is down or up, so presses and
-// releases of one key alternate, as SDL reports them.
+// The keys a keyboard holds: each arrow is down or up.
 struct Keyboard {
     bool up = false, down = false, left = false, right = false;
 
@@ -42,12 +42,16 @@ struct Keyboard {
     }
 };
 
-// Presses or releases one random key, whichever it allows.
+// Presses or releases one random key, whichever it allows. Now and then an
+// arrow's event comes out of step, a press while it is held or a release
+// while it is up, as SDL 1.2 on X11 sends them around focus changes; the
+// keyboard stays as it was.
 void toggleRandomKey(WalkerState& walker, Keyboard& keyboard, std::mt19937& random) {
     const int key = kKeys[random() % std::size(kKeys)];
     bool* held = keyboard.held(key);
-    const bool press = held ? !*held : (random() % 2 == 0);
-    if (held) *held = press;
+    const bool outOfStep = held && random() % 8 == 0;
+    const bool press = held ? *held == outOfStep : (random() % 2 == 0);
+    if (held && !outOfStep) *held = press;
     if (press) {
         pressWalkerKey(walker, key);
     } else {

@@ -79,10 +79,12 @@ TEST_F(FrameLoop, KeyDownPressesKeyUpReleasesOtherEventsAreIgnored) {
 
     EXPECT_EQ(runSpiralgrove(), 0);
 
-    // Walking and turning, but with no time passed nothing has moved.
+    // Walking and turning, but with no time passed nothing has moved. The
+    // left arrow's release came without its press and changes nothing.
     WalkerState expected;
     expected.forwardHeld = true;
-    expected.turnRate = 0.05f + 0.05f;
+    expected.rightHeld = true;
+    expected.turnRate = 0.05f;
     expectSameState(walker, expected);
     EXPECT_EQ(doubles::callsNamed("SDL_GL_SwapBuffers").size(), 2u);
 }

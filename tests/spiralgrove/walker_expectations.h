@@ -9,6 +9,8 @@
 inline void expectSameState(const WalkerState& actual, const WalkerState& expected) {
     EXPECT_EQ(actual.forwardHeld, expected.forwardHeld);
     EXPECT_EQ(actual.backwardHeld, expected.backwardHeld);
+    EXPECT_EQ(actual.rightHeld, expected.rightHeld);
+    EXPECT_EQ(actual.leftHeld, expected.leftHeld);
     EXPECT_EQ(actual.heading, expected.heading);
     EXPECT_EQ(actual.turnRate, expected.turnRate);
     EXPECT_EQ(actual.offsetX, expected.offsetX);

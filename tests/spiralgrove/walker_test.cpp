@@ -27,6 +27,8 @@ struct KeyCase {
     bool forwardHeld;
     bool backwardHeld;
     float turnRate;
+    bool rightHeld = false;
+    bool leftHeld = false;
 };
 
 // gtest names the row on failure instead of dumping its bytes.
@@ -47,6 +49,8 @@ TEST_P(WalkerKeys, SetTheFlagsAndStepTheTurnRateOnly) {
     WalkerState expected;
     expected.forwardHeld = row.forwardHeld;
     expected.backwardHeld = row.backwardHeld;
+    expected.rightHeld = row.rightHeld;
+    expected.leftHeld = row.leftHeld;
     expected.turnRate = row.turnRate;
     expectSameState(state, expected);
 }
@@ -61,15 +65,52 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DownPressed", {{kDown, true}}, false, true, 0.0f},
         KeyCase{"DownReleased", {{kDown, true}, {kDown, false}}, false, false, 0.0f},
         KeyCase{"UpAndDownHeld", {{kUp, true}, {kDown, true}}, true, true, 0.0f},
-        KeyCase{"RightPressed", {{kRight, true}}, false, false, 0.05f},
+        KeyCase{"RightPressed", {{kRight, true}}, false, false, 0.05f, true},
         KeyCase{"RightPressedAndReleased", {{kRight, true}, {kRight, false}}, false, false, 0.0f},
-        KeyCase{"RightReleasedAlone", {{kRight, false}}, false, false, -0.05f},
-        KeyCase{"LeftPressed", {{kLeft, true}}, false, false, -0.05f},
-        KeyCase{"LeftReleasedAlone", {{kLeft, false}}, false, false, 0.05f},
-        KeyCase{"RightAndLeftHeldCancel", {{kRight, true}, {kLeft, true}}, false, false, 0.0f},
+        KeyCase{"RightReleasedAlone", {{kRight, false}}, false, false, 0.0f},
+        KeyCase{"LeftPressed", {{kLeft, true}}, false, false, -0.05f, false, true},
+        KeyCase{"LeftReleasedAlone", {{kLeft, false}}, false, false, 0.0f},
+        KeyCase{"RightAndLeftHeldCancel", {{kRight, true}, {kLeft, true}}, false, false, 0.0f, true, true},
+        KeyCase{"RightAndLeftPairedInterleaved", {{kRight, true}, {kLeft, true}, {kRight, false}, {kLeft, false}},
+                false, false, 0.0f},
+        KeyCase{"LeftStillHeldAfterRight", {{kRight, true}, {kLeft, true}, {kRight, false}}, false, false, -0.05f,
+                false, true},
         // Escape (27) ends the program in its key handlers, never here.
         KeyCase{"OthersIgnored",
                 {{27, true}, {32, true}, {97, true}, {277, true}, {27, false}, {32, false}, {272, false}},
+                false, false, 0.0f}),
+    rowName<KeyCase>);
+
+// SDL 1.2 on X11 sends a release without its press when the key went down in
+// another window, and releases every held key when the focus leaves, so a
+// key held across a focus change comes as down, up, up. Only a change of a
+// held flag counts; the rest changes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    OutOfStep, WalkerKeys,
+    testing::Values(
+        KeyCase{"RightDownUpUp", {{kRight, true}, {kRight, false}, {kRight, false}}, false, false, 0.0f},
+        KeyCase{"RightDownDownUp", {{kRight, true}, {kRight, true}, {kRight, false}}, false, false, 0.0f},
+        KeyCase{"RightDownDown", {{kRight, true}, {kRight, true}}, false, false, 0.05f, true},
+        KeyCase{"RightUpThenPressed", {{kRight, false}, {kRight, true}}, false, false, 0.05f, true},
+        KeyCase{"LeftDownUpUp", {{kLeft, true}, {kLeft, false}, {kLeft, false}}, false, false, 0.0f},
+        KeyCase{"LeftDownDownUp", {{kLeft, true}, {kLeft, true}, {kLeft, false}}, false, false, 0.0f},
+        KeyCase{"LeftUpWhileRightHeld", {{kRight, true}, {kLeft, false}}, false, false, 0.05f, true},
+        KeyCase{"BothWithLoneReleasesLetGo",
+                {{kLeft, false}, {kRight, true}, {kLeft, true}, {kRight, false}, {kRight, false}, {kLeft, false},
+                 {kLeft, false}},
+                false, false, 0.0f},
+        KeyCase{"BothWithRepeatsAndLoneReleasesRightHeld",
+                {{kRight, false}, {kLeft, true}, {kRight, true}, {kLeft, true}, {kRight, true}, {kLeft, false},
+                 {kRight, false}, {kLeft, false}, {kRight, true}, {kRight, true}},
+                false, false, 0.05f, true},
+        KeyCase{"UpDownUpUp", {{kUp, true}, {kUp, false}, {kUp, false}}, false, false, 0.0f},
+        KeyCase{"UpReleasedAlone", {{kUp, false}}, false, false, 0.0f},
+        KeyCase{"UpDownDownUp", {{kUp, true}, {kUp, true}, {kUp, false}}, false, false, 0.0f},
+        KeyCase{"DownDownUpUp", {{kDown, true}, {kDown, false}, {kDown, false}}, false, false, 0.0f},
+        KeyCase{"DownUpWhileUpHeld", {{kUp, true}, {kDown, false}}, true, false, 0.0f},
+        KeyCase{"AllFourWithLoneReleasesLetGo",
+                {{kUp, true}, {kRight, true}, {kDown, false}, {kRight, false}, {kUp, false}, {kUp, false},
+                 {kRight, false}, {kLeft, false}, {kDown, true}, {kDown, false}, {kDown, false}},
                 false, false, 0.0f}),
     rowName<KeyCase>);
 
