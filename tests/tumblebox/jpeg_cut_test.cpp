@@ -157,37 +157,38 @@ std::unique_ptr<DecodedImage> freeImageJpeg(const FileBytes& bytes) {
 }
 #endif
 
+// The number of bytes a cut keeps, from the whole file's layout.
+using CutAt = std::function<std::size_t(const JpegLayout&)>;
+
 struct Cut {
     const char* what;
     Source source;
-    std::function<std::size_t(const JpegLayout&)> length;  // the bytes kept
+    CutAt length;
     int status;
     const char* picture;  // "WxH digest" when drawn
 };
 
-// The coded data of scan `index` (from the last with a negative one) cut
-// after `keep` of its bytes (counted from its end when negative), or after
-// half of them.
-std::function<std::size_t(const JpegLayout&)> inScan(int index, long keep) {
+// The coded data of scan `index`, counted from the last when negative.
+const std::pair<std::size_t, std::size_t>& scanAt(const JpegLayout& layout, int index) {
+    return layout.scans.at(index < 0 ? layout.scans.size() - static_cast<std::size_t>(-index)
+                                     : static_cast<std::size_t>(index));
+}
+// `keep` bytes into scan `index`'s coded data, or `-keep` before its end.
+CutAt inScan(int index, long keep) {
     return [=](const JpegLayout& layout) {
-        const auto& scan = layout.scans.at(index < 0 ? layout.scans.size() + static_cast<std::size_t>(index)
-                                                     : static_cast<std::size_t>(index));
+        const auto& scan = scanAt(layout, index);
         return static_cast<std::size_t>(static_cast<long>(keep < 0 ? scan.second : scan.first) + keep);
     };
 }
-std::function<std::size_t(const JpegLayout&)> inMiddleOfScan(int index) {
-    return [=](const JpegLayout& layout) {
-        const auto& scan = layout.scans.at(index < 0 ? layout.scans.size() + static_cast<std::size_t>(index)
-                                                     : static_cast<std::size_t>(index));
-        return (scan.first + scan.second) / 2;
-    };
+CutAt inMiddleOfScan(int index) {
+    return [=](const JpegLayout& layout) { return (scanAt(layout, index).first + scanAt(layout, index).second) / 2; };
 }
-std::function<std::size_t(const JpegLayout&)> afterScan(std::size_t index) {
-    return [=](const JpegLayout& layout) { return layout.scans.at(index).second; };
+CutAt afterScan(int index) {
+    return [=](const JpegLayout& layout) { return scanAt(layout, index).second; };
 }
-// Within the header of scan `index`, four bytes before its coded data.
-std::function<std::size_t(const JpegLayout&)> inScanHeader(std::size_t index) {
-    return [=](const JpegLayout& layout) { return layout.scans.at(index).first - 4; };
+// Four bytes before the coded data: in the scan's own header.
+CutAt inScanHeader(int index) {
+    return [=](const JpegLayout& layout) { return scanAt(layout, index).first - 4; };
 }
 std::size_t inFirstTable(const JpegLayout& layout) { return layout.firstTable + 10; }
 std::size_t inFrameHeader(const JpegLayout& layout) { return layout.frame + 8; }
@@ -197,9 +198,11 @@ std::size_t whole(const JpegLayout& layout) { return layout.end + 2; }
 
 constexpr int kDrawn = kTextureDecoded, kRefused = kExitTextureUnreadable;
 
-// 64 x 48 pixels (baseline and progressive in colour, 4:2:0, in blocks of
-// 16 x 16; grey in blocks of 8 x 8), and 2048 x 1024 as the texture that
-// showed the fault. Each file's first row is the whole one.
+// 64 x 48 pixels, and 2048 x 1024 as the texture that showed the fault;
+// each file's first row is the whole one. Colour is 4:2:0, so that its
+// last 8 x 8 block, of chroma, covers the last 16 x 16 pixels, and only
+// they differ from the whole file's (grey and progressive: the last 8 x 8).
+// A missing end marker leaves the whole file's pixels.
 const std::vector<Cut>& cuts() {
     static const std::vector<Cut> table = {
         {"baseline, whole", Source::kBaseline, whole, kDrawn, "64x48 d523f074431e6753"},
