@@ -164,6 +164,17 @@ void twiceTooWide(const std::string& path) {
     savePng(path, wide, fx::PngKind::kRgb8);
 }
 
+// The generated texture as a JPEG whose data runs out in its last 8 x 8
+// block: its end marker and last two data bytes lost. FreeImage and
+// libjpeg's own tools draw it, that block grey.
+void jpegCutInItsLastBlock(const std::string& path) {
+    ASSERT_TRUE(fx::writeJpeg(path, generatedTexture(), fx::JpegKind::kBaseline)) << path;
+    mc::Bytes jpeg = mc::readFile(path);
+    ASSERT_GT(jpeg.size(), 4u) << path;
+    jpeg.resize(jpeg.size() - 4);
+    writeBytes(path, jpeg);
+}
+
 void fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
 
 // --- Outcomes --------------------------------------------------------------
@@ -265,6 +276,8 @@ const std::vector<BadInput>& badTextures() {
         {"OnePixel", texture(onePixel), O::kDraws},
         {"TwiceTheLargestTextureWide", texture(twiceTooWide), O::kDraws},
         {"Grey16BitPng", texture(grey16Bit), O::kDraws},
+        // Both builds ended with 2 on it.
+        {"JpegCutInItsLastBlock", textureAs("pinchos.jpg", jpegCutInItsLastBlock), O::kDraws},
         // A FIFO no one writes to: opening it for reading would wait for ever.
         silent("TextureIsAFifo", texture(fifo), kExitTextureUnreadable),
         // FreeImage's JNG reader never returned from it: the program hung.

@@ -644,22 +644,13 @@ Bytes cut(Bytes bytes, std::size_t dropped) {
     return bytes;
 }
 
+// Half of a 24 x 16 JPEG: cut in its Huffman tables, which FreeImage
+// refuses too.
 std::string cutJpeg(const FixtureDir& dir) {
     const std::string path = dir.file("cut.jpg.full");
     EXPECT_TRUE(writeJpeg(path, blocks({{kRed, kGreen, kBlue}, {kWhite, kBlack, kYellow}}), JpegKind::kBaseline));
     const std::string text = readFile(path);
     return bytesFile(dir, "cut.jpg", cut(Bytes(text.begin(), text.end()), text.size() / 2));
-}
-
-// A JPEG of three 16-row bands, cut in the data of its last: its end marker
-// is supplied, and its pixels still miss bits.
-std::string cutJpegInItsLastRows(const FixtureDir& dir) {
-    const std::string path = dir.file("cut-last.jpg.full");
-    EXPECT_TRUE(writeJpeg(path, blocks({{kRed, kGreen}, {kBlue, kWhite}, {kBlack, kYellow}, {kGreen, kRed},
-                                        {kWhite, kBlue}, {kYellow, kBlack}}),
-                          JpegKind::kBaseline));
-    const std::string text = readFile(path);
-    return bytesFile(dir, "cut-last.jpg", cut(Bytes(text.begin(), text.end()), 40));
 }
 
 // A BMP header of a 24-bit 8192 x 8192 picture, within the pixel limit,
@@ -770,7 +761,8 @@ TEST(OurDecoderDeath, EndsWithTwoOnFormatsItKnowsButDoesNotRead) {
 }
 
 // BMP and TGA files cut short in their pixels: our decoder refuses them as
-// damaged rather than draw the missing part black, as FreeImage does.
+// damaged rather than draw the missing part black, as FreeImage does. (A
+// JPEG cut in its data is drawn as FreeImage draws it: jpeg_cut_test.cpp.)
 TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FixtureDir dir;
@@ -785,7 +777,6 @@ TEST(OurDecoderDeath, RefusesFilesCutShortInTheirPixels) {
         bytesFile(dir, "cut-top.bmp", cut(bmpBytes(picture, {24, 0, {}, 0, 0, true}), 1)),
         bytesFile(dir, "cut-rle8.bmp", cut(bmpBytes(picture, {8, 1, {}, 256}), 2)),  // its end and last row lost
         bytesFile(dir, "cut-rle4.bmp", cut(bmpBytes(picture, {4, 2, {}, 16}), 3)),
-        cutJpegInItsLastRows(dir),
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);

@@ -2,14 +2,15 @@
 // by default (the fast integer transform, no smoothing of subsampled
 // colour), straight into blue-green-red rows. Grey expands to grey colour;
 // CMYK, as Adobe writes it (inverted), is turned into colour as FreeImage
-// does. A file that ends before its picture does is refused as damaged:
-// libjpeg would only warn and leave grey where the data is missing. One
-// that lacks only its end marker, every row there, is drawn.
+// does. A file whose data ends early is read as FreeImage reads it, so that
+// both builds draw what FreeImage draws: past the last byte comes an end
+// marker, and libjpeg fills the blocks it never reached (grey, or what the
+// earlier scans of a progressive file gave). What libjpeg refuses, a file
+// cut in its headers among others, is refused.
 #include "format_readers.h"
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
-#include <jerror.h>
 
 #include <csetjmp>
 #include <vector>
@@ -27,20 +28,13 @@ struct ErrorJump {
 };
 
 [[noreturn]] void jumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
+// Warnings, the early end of the data among them, are only messages, as
+// they are to FreeImage; nothing is printed.
 void ignoreMessage(j_common_ptr) {}
+void ignoreWarning(j_common_ptr, int) {}
 
-// Warnings are ignored, but for data that ends early: the file's end, or
-// the end marker supplied after it, reached while pixels still needed bits.
-// Level -1 is a warning about the data itself (the others are traces).
-void refuseEarlyEnd(j_common_ptr info, int level) {
-    const int code = info->err->msg_code;
-    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jumpOut(info);
-}
-
-// Past the file's last byte the source supplies an end marker, without the
-// warning libjpeg's own memory source gives: a file whose only lack is its
-// end marker then decodes in full, and one whose data stops short still
-// warns, when its pixels reach the marker.
+// Past the file's last byte the source supplies an end marker, as often as
+// it is asked, as FreeImage's source does.
 boolean supplyEndMarker(j_decompress_ptr info) {
     static const JOCTET kEndMarker[] = {0xFF, JPEG_EOI};
     info->src->next_input_byte = kEndMarker;
@@ -62,7 +56,7 @@ public:
         info_.err = jpeg_std_error(&error_.manager);
         error_.manager.error_exit = jumpOut;
         error_.manager.output_message = ignoreMessage;
-        error_.manager.emit_message = refuseEarlyEnd;
+        error_.manager.emit_message = ignoreWarning;
         jpeg_create_decompress(&info_);
         progress_.progress_monitor = limitScans;
         info_.progress = &progress_;
