@@ -1,8 +1,10 @@
 // Peak memory of tumblebox reading large textures, in each build of it the
-// tree has: an 8192 x 8192 picture (the pixel limit) as a PNG and as a BMP, a file of 1 GiB - 1
-// holding a 16 x 16 picture, a GIF whose header declares 65535 x 65535, and
-// a PPM and an XPM (formats only FreeImage reads) declaring 30000 x 30000
-// and 41474 x 21474. Each run
+// tree has: the model's own small pinchos.png, for a base, an 8192 x 8192
+// picture (the pixel limit) as a PNG and as a BMP, a file of 1 GiB - 1
+// holding a 16 x 16 picture, a GIF whose header declares 65535 x 65535, a
+// PPM and an XPM (formats only FreeImage reads) declaring 30000 x 30000
+// and 41474 x 21474, and 57-byte PNGs whose text, suggested-palette or
+// calibration chunk declares a GiB, as libpng's crasher files do. Each run
 // has a working directory of its own with the model and the texture under
 // the name the model gives, on a private Xvfb; a program still drawing after
 // a few seconds is ended with SIGTERM. Prints a Markdown table of each run's
@@ -96,6 +98,20 @@ bool hugeXpm(const std::string& path) {
     return writeBytes(path, Bytes(text.begin(), text.end()));
 }
 
+// The model's own texture, as the build makes it.
+bool modelsOwnTexture(const std::string& path) {
+    std::error_code failed;
+    return fs::copy_file(fs::path(DEMOS_RUN_DIR) / "pinchos.png", path, fs::copy_options::overwrite_existing, failed);
+}
+
+// A 1 x 1 PNG whose chunk of that kind declares a GiB, the file ending 16
+// bytes into it.
+const char* const kHugeChunkTypes[] = {"tEXt", "zTXt", "iTXt", "sPLT", "sCAL", "pCAL"};
+template <int kType>
+bool hugeChunk(const std::string& path) {
+    return writeBytes(path, pngDeclaringAHugeChunk(kHugeChunkTypes[kType]));
+}
+
 struct Run {
     std::string ended;  // "status N", "signal N" or "did not end"
     double ownMiB = 0;
@@ -171,12 +187,19 @@ int main() {
     programs.push_back({"tumblebox-own-decoder", TUMBLEBOX_OWN_DECODER_PROGRAM});
 #endif
     const Texture textures[] = {
+        {"pinchos.png, the model's own (small)", modelsOwnTexture},
         {"8192 x 8192 PNG (1-bit grey, black)", largestPicture},
         {"8192 x 8192 BMP (24-bit, black, a 192 MiB file)", largestBmp},
         {"1 GiB - 1 file: a 16 x 16 PNG and zeros", smallPictureInAGiB},
         {"GIF declaring 65535 x 65535, 34 bytes", hugeGif},
         {"PPM declaring 30000 x 30000, header alone", hugePpm},
         {"XPM declaring 41474 x 21474, no rows", hugeXpm},
+        {"PNG, a tEXt chunk declaring 1 GiB, 57 bytes", hugeChunk<0>},
+        {"PNG, a zTXt chunk declaring 1 GiB, 57 bytes", hugeChunk<1>},
+        {"PNG, an iTXt chunk declaring 1 GiB, 57 bytes", hugeChunk<2>},
+        {"PNG, an sPLT chunk declaring 1 GiB, 57 bytes", hugeChunk<3>},
+        {"PNG, an sCAL chunk declaring 1 GiB, 57 bytes", hugeChunk<4>},
+        {"PNG, a pCAL chunk declaring 1 GiB, 57 bytes", hugeChunk<5>},
     };
     XvfbServer server;
     if (server.display().empty()) {

@@ -3,6 +3,7 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
@@ -145,6 +146,67 @@ bool writeBlackPng(const std::string& path, unsigned width, unsigned height) {
     return writePngWith(path, width, height, {PNG_COLOR_TYPE_GRAY, 1}, false, {}, [&](png_structp png) {
         for (unsigned y = 0; y < height; ++y) png_write_row(png, row.data());
     });
+}
+
+namespace {
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kPngHeaderEnd = 8 + 4 + 4 + 13 + 4;  // signature, then IHDR's length, type, data, CRC
+
+void appendBe32(Bytes& out, unsigned long value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+}  // namespace
+
+Bytes pngChunk(const std::string& type, const Bytes& data) {
+    Bytes out;
+    appendBe32(out, static_cast<unsigned long>(data.size()));
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + 4, static_cast<uInt>(out.size() - 4));
+    appendBe32(out, crc);
+    return out;
+}
+
+Bytes withChunksAfterHeader(const Bytes& png, const std::vector<Bytes>& chunks) {
+    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(std::min(png.size(), kPngHeaderEnd)));
+    for (const Bytes& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
+    if (png.size() > kPngHeaderEnd) out.insert(out.end(), png.begin() + kPngHeaderEnd, png.end());
+    return out;
+}
+
+Bytes pngDeclaringAHugeChunk(const std::string& type) {
+    constexpr unsigned long kGiB = 1ul << 30;
+    Bytes out(std::begin(kPngSignature), std::end(kPngSignature));
+    const Bytes header = {0, 0, 0, 1, 0, 0, 0, 1, 8, PNG_COLOR_TYPE_RGB, 0, 0, 0};  // 1 x 1, 8-bit colour
+    const Bytes ihdr = pngChunk("IHDR", header);
+    out.insert(out.end(), ihdr.begin(), ihdr.end());
+    appendBe32(out, kGiB);
+    out.insert(out.end(), type.begin(), type.end());
+    const std::string start = "Comment";  // a keyword, then the start of the rest
+    out.insert(out.end(), start.begin(), start.end());
+    out.resize(out.size() + 16 - start.size(), 0);
+    return out;
+}
+
+Bytes zlibStream(const Bytes& piece, unsigned long long times) {
+    Bytes out;
+    Bytes buffer(1u << 16);
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) return out;
+    for (unsigned long long left = times;; --left) {
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = const_cast<Bytef*>(piece.data());
+        stream.avail_in = left == 0 ? 0 : static_cast<uInt>(piece.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            out.insert(out.end(), buffer.begin(), buffer.end() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (left == 0) break;
+    }
+    deflateEnd(&stream);
+    return out;
 }
 
 // --- JPEG ------------------------------------------------------------------

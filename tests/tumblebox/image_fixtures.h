@@ -46,6 +46,18 @@ bool writePng(const std::string& path, const Rows& rows, PngKind kind);
 // a picture of a billion pixels takes a moment and a few hundred kilobytes.
 bool writeBlackPng(const std::string& path, unsigned width, unsigned height);
 
+// One PNG chunk: its length, type, data and CRC.
+Bytes pngChunk(const std::string& type, const Bytes& data);
+// The PNG file `png` with `chunks` put in right after its header.
+Bytes withChunksAfterHeader(const Bytes& png, const std::vector<Bytes>& chunks);
+// A 1 x 1 colour PNG's signature and header, then a `type` chunk whose
+// length field declares a GiB but whose data, and the file, stop 16 bytes
+// in: 57 bytes, as libpng's own crasher files are.
+Bytes pngDeclaringAHugeChunk(const std::string& type);
+// `piece` `times` over as one zlib stream, deflated a piece at a time, so
+// that a stream of a GiB of zeros takes no GiB to make.
+Bytes zlibStream(const Bytes& piece, unsigned long long times = 1);
+
 enum class JpegKind { kBaseline, kProgressive, kGrey };
 bool writeJpeg(const std::string& path, const Rows& rows, JpegKind kind);
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -189,6 +190,58 @@ std::vector<Fixture> bitfieldFixtures() {
     };
 }
 
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A literal's bytes, the NULs within it included and its last left out.
+template <std::size_t N>
+Bytes textBytes(const char (&text)[N]) {
+    return Bytes(text, text + N - 1);
+}
+
+// An ICC profile's header as libpng checks it, and no tags: a display
+// profile of RGB against XYZ, under D50.
+Bytes iccProfile() {
+    Bytes profile(132, 0);
+    auto put = [&](std::size_t at, const std::string& text) {
+        std::copy(text.begin(), text.end(), profile.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    profile[3] = 132;  // its size, big-endian
+    profile[8] = 2;    // version 2.1
+    profile[9] = 0x10;
+    put(12, "mntr");
+    put(16, "RGB ");
+    put(20, "XYZ ");
+    put(36, "acsp");
+    const Bytes d50 = {0, 0, 0xF6, 0xD6, 0, 1, 0, 0, 0, 0, 0xD3, 0x2D};
+    std::copy(d50.begin(), d50.end(), profile.begin() + 68);
+    return profile;
+}
+
+// The ancillary chunks writers leave in a PNG, none of which changes its
+// pixels: text, plain, compressed (a MiB of it) and international, an ICC
+// profile, a suggested palette, a scale, a calibration, a background, a
+// pixel size, a time and a private chunk.
+std::vector<Bytes> ancillaryChunks() {
+    return {
+        pngChunk("tEXt", textBytes("Title\0A texture")),
+        pngChunk("zTXt", joined({textBytes("Comment\0\0"), zlibStream(Bytes(1u << 20, 'x'))})),
+        pngChunk("iTXt", textBytes("Description\0\0\0en\0Beschreibung\0a texture")),
+        pngChunk("iCCP", joined({textBytes("Display\0\0"), zlibStream(iccProfile())})),
+        pngChunk("sPLT", joined({textBytes("few\0\x08"), {255, 0, 0, 255, 0, 1, 0, 0, 255, 255, 0, 2}})),
+        pngChunk("sCAL", textBytes("\x01" "1.5\0" "2.5")),
+        pngChunk("pCAL", joined({textBytes("depth\0"), {0, 0, 0, 0, 0, 0, 0, 255, 0, 2},
+                                 textBytes("m\0" "0\0" "1")})),
+        pngChunk("bKGD", {0, 1, 0, 2, 0, 3}),
+        pngChunk("pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}),
+        pngChunk("tIME", {0x07, 0xE8, 1, 2, 3, 4, 5}),
+        pngChunk("prVt", textBytes("ours alone")),
+    };
+}
+
 // Every image both decoders read exactly: what each must upload is known.
 std::vector<Fixture> exactFixtures() {
     const Rows highBytes = {{{0x12, 0x12, 0x12}, {0x80, 0x80, 0x80}, {0xFF, 0xFF, 0xFF}},
@@ -203,6 +256,14 @@ std::vector<Fixture> exactFixtures() {
         pngFixture("PNG, 1-bit grey", "grey1.png", kBlackWhite, PngKind::kGrey1, kBlackWhite),
         pngFixture("PNG, interlaced", "interlaced.png", kMixed, PngKind::kInterlaced, kMixed),
         pngFixture("PNG content under a BMP name", "really_png.bmp", kMixed, PngKind::kRgb8, kMixed),
+        {"PNG, 24-bit, with text, an ICC profile and other ancillary chunks",
+         [](const FixtureDir& d) {
+             const std::string plain = png(d, "ancillary.png.plain", kMixed, PngKind::kRgb8);
+             const std::string text = readFile(plain);
+             const Bytes bytes = withChunksAfterHeader(Bytes(text.begin(), text.end()), ancillaryChunks());
+             return bytesFile(d, "ancillary.png", bytes);
+         },
+         kMixed},
         {"GIF", [](const FixtureDir& d) { return written(writeGif(d.file("c.gif"), kMixed), d.file("c.gif")); },
          kMixed},
         // Nine rows, so that each of the four passes holds one.
@@ -254,12 +315,6 @@ Bytes tgaFile(const TgaFields& f, const Bytes& rest) {
     out.push_back(static_cast<unsigned char>(f.bits));
     out.push_back(static_cast<unsigned char>(f.descriptor));
     out.insert(out.end(), rest.begin(), rest.end());
-    return out;
-}
-
-Bytes joined(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -846,6 +901,78 @@ TEST(OurDecoderDeath, RefusesBmpCompressionsItDoesNotRead) {
             {
                 holdMemoryBelowTheirPixels();
                 loadTexture(path, libraryDecoder());
+            },
+            testing::ExitedWithCode(kExitTextureUnreadable), testing::Matcher<const std::string&>(""));
+    }
+}
+
+// A status no load ends with: the process held too much on its way to its end.
+constexpr int kExitHeldTooMuch = 99;
+// What loading a file of a few kilobytes may add to the process's resident
+// memory: the file, libpng's and zlib's state, with room to spare.
+constexpr long kLittleKiB = 16 * 1024;
+long residentKiBAtStart = 0;
+
+// A field of /proc/self/status in KiB: VmRSS (resident now) or VmHWM (its peak).
+long statusKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    long kib = 0;
+    while (status >> name) {
+        if (name == field + ":" && status >> kib) return kib;
+        status.ignore(1 << 10, '\n');
+    }
+    return -1;
+}
+
+// From here to the process's end its resident peak may grow by kLittleKiB
+// at most; past that it ends with kExitHeldTooMuch instead of its own
+// status, so that a load ending rightly after holding a GiB fails.
+void endWithHeldTooMuchIfItGrows() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident now
+    residentKiBAtStart = statusKiB("VmRSS");
+    std::atexit([] {
+        const long peakKiB = statusKiB("VmHWM");
+        if (peakKiB < 0 || peakKiB - residentKiBAtStart > kLittleKiB) std::_Exit(kExitHeldTooMuch);
+    });
+}
+
+// A complete chunk of compressed text that inflates to 64 MiB from 65 KiB;
+// `before` is what comes before the stream in the chunk's data.
+Bytes inflatingChunk(const std::string& type, const Bytes& before) {
+    return pngChunk(type, joined({before, zlibStream(Bytes(1u << 20, 'a'), 64)}));
+}
+
+// A 1 x 1 PNG's signature and header, then `chunk`, and the file ends.
+Bytes headerThen(const Bytes& chunk) {
+    Bytes bytes = pngDeclaringAHugeChunk("tEXt");
+    bytes.resize(8 + 25);
+    return joined({bytes, chunk});
+}
+
+// The kinds of libpng's crasher files: a text, suggested-palette or
+// calibration chunk whose length declares a GiB, the file ending 16 bytes
+// in. libpng only warns that such a length is over its limit, then
+// allocated and cleared the GiB before finding the file short: over a
+// second and 1.1 GB held, though it ended with 2. And compressed text that
+// inflates to 64 MiB. Each ends with 2 at once, holding little. A case's
+// file is made in its own death test's child alone.
+TEST_P(TextureLoaderDeath, PngWithAHugeAncillaryChunkEndsWithTwoHoldingLittle) {
+    std::vector<std::pair<std::string, std::function<Bytes()>>> cases;
+    for (const std::string type : {"tEXt", "zTXt", "iTXt", "sPLT", "sCAL", "pCAL"}) {
+        cases.emplace_back(type + " declaring a GiB, 57 bytes", [type] { return pngDeclaringAHugeChunk(type); });
+    }
+    cases.emplace_back("zTXt inflating to 64 MiB",
+                       [] { return headerThen(inflatingChunk("zTXt", textBytes("Comment\0\0"))); });
+    cases.emplace_back("iTXt inflating to 64 MiB",
+                       [] { return headerThen(inflatingChunk("iTXt", textBytes("Comment\0\1\0\0\0"))); });
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EXIT(
+            {
+                const std::string path = bytesFile(dir, "huge-chunk.png", bytes());
+                endWithHeldTooMuchIfItGrows();
+                loadTexture(path, decoder());
             },
             testing::ExitedWithCode(kExitTextureUnreadable), testing::Matcher<const std::string&>(""));
     }

@@ -1,7 +1,8 @@
 // PNG through libpng, from memory. Every depth and colour type becomes 8-bit
 // blue-green-red: palettes and grey expanded, alpha dropped, 16-bit channels
 // cut to their high byte. A gamma the file states is not applied: the
-// stored values are drawn, as FreeImage uploads them.
+// stored values are drawn, as FreeImage uploads them. No ancillary chunk is
+// read: only the pixels are drawn.
 #include "format_readers.h"
 
 #include <png.h>
@@ -15,6 +16,21 @@ namespace {
 // texture loader's own pixel limit decides instead, so that a 1 x 67,108,864
 // image within it is drawn. PNG's own largest side is 2^31 - 1.
 constexpr png_uint_32 kPngLargestSide = 0x7FFFFFFF;
+
+// Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread, and
+// so never allocated, inflated or kept: none of them changes the pixels we
+// ask for (no gamma, colour profile, background or significant bits is
+// applied). libpng would otherwise allocate, and clear, whatever length a
+// text, suggested-palette or calibration chunk declares, a GiB in 57
+// bytes: its chunk size limit (png_set_chunk_malloc_max, 8,000,000 bytes by
+// default) is only a warning when reading, and making its warnings errors
+// would refuse PNGs that have long been drawn for a doubtful profile or a
+// chunk out of place. Skipping reads a chunk a KiB at a time, so a long one
+// costs time, not memory, and a short file ends at its end.
+void skipEveryAncillaryChunk(png_structp png) {
+    constexpr int kEveryChunkLibpngMayIgnore = -1;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, kEveryChunkLibpngMayIgnore);
+}
 
 struct MemoryReader {
     const FileBytes* bytes;
@@ -41,6 +57,7 @@ public:
         if (info_ != nullptr) {
             png_set_read_fn(png_, &reader_, readFromMemory);
             png_set_user_limits(png_, kPngLargestSide, kPngLargestSide);
+            skipEveryAncillaryChunk(png_);
         }
     }
     ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
