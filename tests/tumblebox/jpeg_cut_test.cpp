@@ -2,10 +2,14 @@
 // our reader must give FreeImage's answer on each. Where FreeImage draws
 // one (libjpeg's source then supplies an end marker, and the decoder fills
 // what is missing), ours draws the same bytes; where FreeImage refuses it,
-// ours ends with status 2. Each row pins the status and a digest of the
-// rows; where the build has FreeImage, its own JPEG plugin decodes each cut
-// file too, in a child process (it corrupts its heap on some damaged
-// files), and the bytes are compared.
+// ours ends with status 2. Each row pins the status, and whether the
+// pixels are the whole file's. The bytes of the fill are libjpeg's, and
+// move with its releases (Debian testing's libjpeg-turbo fills a cut
+// progressive scan otherwise than 12's and 13's), so no row pins them:
+// each cut file is decoded again by libjpeg itself, with its own memory
+// source and the decoding settings FreeImage uses, and the bytes compared;
+// where the build has FreeImage, its own JPEG plugin decodes it too, in a
+// child process (it corrupts its heap on some damaged files).
 #include "image_decoder.h"
 #include "image_fixtures.h"
 #include "fixture_files.h"
@@ -14,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +139,61 @@ Outcome outcomeOf(const FileBytes& bytes, const ImageDecoder& decoder) {
     return outcome;
 }
 
+// libjpeg's own answer on the bytes: its memory source, which supplies an
+// end marker where the data ends, its warnings no more than messages, the
+// fast integer transform and no smoothing of subsampled colour, as
+// FreeImage decodes; the rows bottom first in blue-green-red, or none when
+// libjpeg stops on an error.
+struct LibjpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf stop;
+};
+
+// The rows top first, in red-green-blue. They are the caller's, so that no
+// object of this function's changes between setjmp and longjmp.
+bool libjpegTopFirst(const FileBytes& bytes, unsigned& width, unsigned& height, std::vector<unsigned char>& rows) {
+    jpeg_decompress_struct info{};
+    LibjpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = [](j_common_ptr common) { std::longjmp(reinterpret_cast<LibjpegError*>(common->err)->stop, 1); };
+    error.manager.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(error.stop) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    width = info.output_width;
+    height = info.output_height;
+    rows.resize(std::size_t{width} * 3 * height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rows.data() + std::size_t{width} * 3 * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool libjpegDecode(const FileBytes& bytes, unsigned& width, unsigned& height, std::vector<unsigned char>& rows) {
+    std::vector<unsigned char> topFirst;
+    if (!libjpegTopFirst(bytes, width, height, topFirst)) return false;
+    const std::size_t rowBytes = std::size_t{width} * 3;
+    rows.clear();
+    for (std::size_t y = height; y-- > 0;) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const unsigned char* rgb = topFirst.data() + y * rowBytes + x * 3;
+            rows.insert(rows.end(), {rgb[2], rgb[1], rgb[0]});
+        }
+    }
+    return true;
+}
+
 #ifdef DEMOS_HAVE_FREEIMAGE
 // FreeImage's JPEG plugin on the bytes, from memory, with its 24-bit
 // conversion, in a child process; null when it refuses them.
@@ -160,12 +221,16 @@ std::unique_ptr<DecodedImage> freeImageJpeg(const FileBytes& bytes) {
 // The number of bytes a cut keeps, from the whole file's layout.
 using CutAt = std::function<std::size_t(const JpegLayout&)>;
 
+// Whether a drawn cut shows the whole file's pixels: so it does where only
+// the end marker is missing.
+enum class Pixels { kFilled, kWhole };
+
 struct Cut {
     const char* what;
     Source source;
     CutAt length;
     int status;
-    const char* picture;  // "WxH digest" when drawn
+    Pixels pixels;  // when drawn
 };
 
 // The coded data of scan `index`, counted from the last when negative.
@@ -205,41 +270,41 @@ constexpr int kDrawn = kTextureDecoded, kRefused = kExitTextureUnreadable;
 // A missing end marker leaves the whole file's pixels.
 const std::vector<Cut>& cuts() {
     static const std::vector<Cut> table = {
-        {"baseline, whole", Source::kBaseline, whole, kDrawn, "64x48 d523f074431e6753"},
-        {"baseline, cut in its first quantisation table", Source::kBaseline, inFirstTable, kRefused, ""},
-        {"baseline, cut in its frame header", Source::kBaseline, inFrameHeader, kRefused, ""},
-        {"baseline, cut in its scan header", Source::kBaseline, inScanHeader(0), kRefused, ""},
+        {"baseline, whole", Source::kBaseline, whole, kDrawn, Pixels::kWhole},
+        {"baseline, cut in its first quantisation table", Source::kBaseline, inFirstTable, kRefused, Pixels::kFilled},
+        {"baseline, cut in its frame header", Source::kBaseline, inFrameHeader, kRefused, Pixels::kFilled},
+        {"baseline, cut in its scan header", Source::kBaseline, inScanHeader(0), kRefused, Pixels::kFilled},
         {"baseline, cut after its headers, no coded data",
-         Source::kBaseline, inScan(0, 0), kDrawn, "64x48 c462d3ec37a6c345"},
+         Source::kBaseline, inScan(0, 0), kDrawn, Pixels::kFilled},
         {"baseline, cut in its first row of blocks",
-         Source::kBaseline, inScan(0, 20), kDrawn, "64x48 2aa9db9d5d9281c1"},
+         Source::kBaseline, inScan(0, 20), kDrawn, Pixels::kFilled},
         {"baseline, cut in the middle of its data",
-         Source::kBaseline, inMiddleOfScan(0), kDrawn, "64x48 f011187f872a7c84"},
+         Source::kBaseline, inMiddleOfScan(0), kDrawn, Pixels::kFilled},
         {"baseline, cut in its last 8 x 8 block, two data bytes before its end",
-         Source::kBaseline, inScan(0, -2), kDrawn, "64x48 8062d56d07ca1d3f"},
+         Source::kBaseline, inScan(0, -2), kDrawn, Pixels::kFilled},
         {"baseline, cut just before its end marker",
-         Source::kBaseline, beforeEndMarker, kDrawn, "64x48 d523f074431e6753"},
+         Source::kBaseline, beforeEndMarker, kDrawn, Pixels::kWhole},
         {"baseline, cut between the end marker's two bytes",
-         Source::kBaseline, beforeEndMarkersSecondByte, kDrawn, "64x48 d523f074431e6753"},
-        {"progressive, whole", Source::kProgressive, whole, kDrawn, "64x48 d523f074431e6753"},
-        {"progressive, cut in its frame header", Source::kProgressive, inFrameHeader, kRefused, ""},
+         Source::kBaseline, beforeEndMarkersSecondByte, kDrawn, Pixels::kWhole},
+        {"progressive, whole", Source::kProgressive, whole, kDrawn, Pixels::kWhole},
+        {"progressive, cut in its frame header", Source::kProgressive, inFrameHeader, kRefused, Pixels::kFilled},
         {"progressive, cut in its first scan",
-         Source::kProgressive, inMiddleOfScan(0), kDrawn, "64x48 f28c146f742c3303"},
-        {"progressive, cut after its first scan", Source::kProgressive, afterScan(0), kDrawn, "64x48 e050d11d6e5354a1"},
-        {"progressive, cut in its second scan's header", Source::kProgressive, inScanHeader(1), kRefused, ""},
+         Source::kProgressive, inMiddleOfScan(0), kDrawn, Pixels::kFilled},
+        {"progressive, cut after its first scan", Source::kProgressive, afterScan(0), kDrawn, Pixels::kFilled},
+        {"progressive, cut in its second scan's header", Source::kProgressive, inScanHeader(1), kRefused, Pixels::kFilled},
         {"progressive, cut in the middle of a later scan",
-         Source::kProgressive, inMiddleOfScan(4), kDrawn, "64x48 8263099ed307bd7b"},
+         Source::kProgressive, inMiddleOfScan(4), kDrawn, Pixels::kFilled},
         {"progressive, cut in its last scan's last 8 x 8 block",
-         Source::kProgressive, inScan(-1, -2), kDrawn, "64x48 16959626234623c3"},
+         Source::kProgressive, inScan(-1, -2), kDrawn, Pixels::kFilled},
         {"progressive, cut just before its end marker",
-         Source::kProgressive, beforeEndMarker, kDrawn, "64x48 d523f074431e6753"},
-        {"grey, whole", Source::kGrey, whole, kDrawn, "64x48 c9a9dac750154c65"},
-        {"grey, cut in the middle of its data", Source::kGrey, inMiddleOfScan(0), kDrawn, "64x48 e75e76e618bc430e"},
+         Source::kProgressive, beforeEndMarker, kDrawn, Pixels::kWhole},
+        {"grey, whole", Source::kGrey, whole, kDrawn, Pixels::kWhole},
+        {"grey, cut in the middle of its data", Source::kGrey, inMiddleOfScan(0), kDrawn, Pixels::kFilled},
         {"grey, cut in its last 8 x 8 block, its last data byte lost",
-         Source::kGrey, inScan(0, -1), kDrawn, "64x48 5cee92117d69a610"},
-        {"2048 x 1024, whole", Source::kLarge, whole, kDrawn, "2048x1024 9e0f394dd30b5b4f"},
+         Source::kGrey, inScan(0, -1), kDrawn, Pixels::kFilled},
+        {"2048 x 1024, whole", Source::kLarge, whole, kDrawn, Pixels::kWhole},
         {"2048 x 1024, cut in its last 8 x 8 block",
-         Source::kLarge, inScan(0, -2), kDrawn, "2048x1024 bdab3dbb193a7499"},
+         Source::kLarge, inScan(0, -2), kDrawn, Pixels::kFilled},
     };
     return table;
 }
@@ -260,7 +325,21 @@ TEST(JpegCuts, OursDrawsWhatFreeImageDrawsAndRefusesWhatItRefuses) {
 
         const Outcome ours = outcomeOf(bytes, libraryDecoder());
         EXPECT_EQ(ours.status, cut.status);
-        EXPECT_EQ(ours.picture, cut.picture);
+        unsigned width = 0, height = 0;
+        std::vector<unsigned char> libjpegRows;
+        const bool libjpegDraws = libjpegDecode(bytes, width, height, libjpegRows);
+        EXPECT_EQ(ours.status == kDrawn, libjpegDraws) << "libjpeg " << (libjpegDraws ? "draws" : "refuses") << " it";
+        if (ours.status == kDrawn && libjpegDraws) {
+            EXPECT_EQ(ours.picture.substr(0, ours.picture.find(' ')), std::to_string(width) + "x" + std::to_string(height));
+            EXPECT_TRUE(ours.rows == libjpegRows) << "the rows differ from libjpeg's own";
+        }
+        if (cut.status == kDrawn && cut.pixels == Pixels::kWhole) {
+            const Outcome wholeFile = outcomeOf(FileBytes(full.begin(), full.end()), libraryDecoder());
+            EXPECT_TRUE(ours.rows == wholeFile.rows) << "not the whole file's pixels";
+        } else if (cut.status == kDrawn) {
+            const Outcome wholeFile = outcomeOf(FileBytes(full.begin(), full.end()), libraryDecoder());
+            EXPECT_FALSE(ours.rows == wholeFile.rows) << "the cut should show, as libjpeg's fill";
+        }
 #ifdef DEMOS_HAVE_FREEIMAGE
         // The program's FreeImage decoder hands JPEGs to ours.
         const Outcome program = outcomeOf(bytes, freeImageDecoder());
