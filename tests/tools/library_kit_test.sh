@@ -51,13 +51,13 @@ case "${args[0]}" in
   source) ;;
   *) echo "E: Invalid operation ${args[0]}"; exit 100 ;;
 esac
-spec=${args[2]}
-case "$spec" in
-  *=*) package=${spec%%=*}; line=$(served | awk -v p="$package" -v v="${spec#*=}" '$2 == p && $3 == v' | head -n 1) ;;
-  */*) package=${spec%%/*}; line=$(served | awk -v p="$package" -v s="${spec#*/}" '$1 == s && $2 == p' | sort -k3,3V | tail -n 1) ;;
-  *) package=$spec; line=$(served | awk -v p="$package" '$2 == p' | sort -k3,3V | tail -n 1) ;;
+wanted=${args[2]}
+case "$wanted" in
+  *=*) package=${wanted%%=*}; line=$(served | awk -v p="$package" -v v="${wanted#*=}" '$2 == p && $3 == v' | head -n 1) ;;
+  */*) package=${wanted%%/*}; line=$(served | awk -v p="$package" -v s="${wanted#*/}" '$1 == s && $2 == p' | sort -k3,3V | tail -n 1) ;;
+  *) package=$wanted; line=$(served | awk -v p="$package" '$2 == p' | sort -k3,3V | tail -n 1) ;;
 esac
-if [ -z "$line" ]; then echo "E: Unable to find a source package for $spec"; exit 100; fi
+if [ -z "$line" ]; then echo "E: Unable to find a source package for $wanted"; exit 100; fi
 read -r suite package version how <<<"$line"
 file_version=${version#*:}
 upstream=${file_version%-*}
