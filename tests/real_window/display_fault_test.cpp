@@ -85,6 +85,24 @@ private:
 // its own name meanwhile, as a live server would, so that no X server
 // started by other tests takes the number while a program tries it. High
 // numbers keep clear of those servers, which take the lowest free one.
+// An X display number's lock file and socket, where X servers keep them.
+constexpr const char* kSocketDir = "/tmp/.X11-unix";
+std::string lockPath(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
+std::string socketPath(const std::string& number) { return std::string(kSocketDir) + "/X" + number; }
+
+// Takes display `number`'s lock, written in X's own format with this
+// process's pid, as a live server holds it; false when another holds it.
+// `written` says whether the pid went in whole.
+bool takeXLock(const std::string& number, bool& written) {
+    const int lock = open(lockPath(number).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+    if (lock < 0) return false;
+    char pid[16];
+    const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+    written = write(lock, pid, length) == length;
+    close(lock);
+    return true;
+}
+
 class DeadDisplay {
 public:
     DeadDisplay() {
@@ -106,21 +124,14 @@ public:
 private:
     static constexpr int kFirstNumber = 4000;
     static constexpr int kNumbersToTry = 100;
-    static constexpr const char* kSocketDir = "/tmp/.X11-unix";
 
-    static std::string lockPath(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
-    static std::string socketPath(const std::string& number) { return std::string(kSocketDir) + "/X" + number; }
 
     // Takes the number's lock in X's own format and leaves a socket that
     // refuses connections; false when the number is in use.
     static bool hold(int number) {
         const std::string name = std::to_string(number);
-        const int lock = open(lockPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-        if (lock < 0) return false;
-        char pid[16];
-        const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
-        const bool written = write(lock, pid, length) == length;
-        close(lock);
+        bool written = false;
+        if (!takeXLock(name, written)) return false;
 
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -330,8 +341,6 @@ private:
     static constexpr int kNumbersToTry = 100;
     static constexpr int kRelayTimeoutMs = 10000;
 
-    static std::string lockPath(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
-    static std::string socketPath(const std::string& number) { return "/tmp/.X11-unix/X" + number; }
 
     static sockaddr_un addressOf(const std::string& path) {
         sockaddr_un address{};
@@ -342,12 +351,8 @@ private:
 
     bool listenOn(int number) {
         const std::string name = std::to_string(number);
-        const int lock = open(lockPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-        if (lock < 0) return false;
-        char pid[16];
-        const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
-        const bool written = write(lock, pid, length) == length;
-        close(lock);
+        bool written = false;
+        if (!takeXLock(name, written)) return false;
         const sockaddr_un address = addressOf(socketPath(name));
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
         if (written && listener_ >= 0 && bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
