@@ -1,8 +1,8 @@
 """Drives one demo's page with its touch buttons, in headless Chromium with a
 phone's screen and touch (harness/page_driver.py): each button types the
 demo's key through the same path as the keyboard, so the program answers as
-it answers the key. tumblebox: a tap on Throw throws the model again and
-gives the document the very events space gives. spiralgrove: holding the
+it answers the key. tumblebox: a tap on Throw throws the model again from
+its start point and gives the document the very events space gives. spiralgrove: holding the
 forward arrow walks until the finger lifts, with one key-down and one key-up;
 a finger that slides off the right arrow stops the turn. Either: End ends
 the page with its exit line, and no frame runs after it. Exits 0 when every
@@ -27,9 +27,10 @@ HOLD_S = 0.6
 SETTLE_S = 0.15
 # The model as the fixed camera shows it at its start point (0, 1, 0), as
 # fractions of the canvas (on every screen: the picture is only scaled),
-# give or take this, over the first few tenths of a second of a throw.
+# give or take this across and up, over the first few tenths of a second of
+# a throw (its horizontal speed, up to 7 units a second, moves it across).
 START_POINT = (0.5, 0.42)
-START_POINT_BY = 0.1
+START_POINT_BY = (0.15, 0.1)
 # About the top of a throw: the model shows well above its start point.
 RISE_S = 0.8
 COLOURED_ABOVE = 40
@@ -63,7 +64,7 @@ def model_centre(picture):
 
 
 def at_start_point(centre):
-    return centre is not None and all(abs(c - s) < START_POINT_BY for c, s in zip(centre, START_POINT))
+    return centre is not None and all(abs(c - s) < by for c, s, by in zip(centre, START_POINT, START_POINT_BY))
 
 
 def shown(centre):
@@ -79,7 +80,7 @@ def check_tap_throws(page):
     check(at_start_point(first), f"a tap on Throw puts the model at its start point (it shows at {shown(first)})")
     time.sleep(RISE_S)
     risen = model_centre(page.canvas_picture())
-    check(risen is not None and risen[1] < START_POINT[1] - START_POINT_BY,
+    check(risen is not None and risen[1] < START_POINT[1] - START_POINT_BY[1],
           f"and throws it up from there (it shows at {shown(risen)})")
     page.tap(control(" "))
     second = model_centre(page.canvas_picture())
