@@ -140,6 +140,7 @@ class DemoPage:
             shutil.rmtree(self.scratch, ignore_errors=True)
             raise
         self.driver.set_script_timeout(30)
+        self.fingers = {}  # the touches held: finger id to where, in CSS pixels
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_PAGE_ERRORS})
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_KEY_EVENTS})
         if screen:
@@ -232,19 +233,23 @@ class DemoPage:
         box = self.evaluate(f'document.querySelector({selector!r}).getBoundingClientRect().toJSON()')
         return box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
 
-    def _touch(self, kind, point=None):
-        points = [{"x": point[0], "y": point[1], "id": 1}] if point else []
+    def _touch(self, kind, fingers):
+        points = [{"x": x, "y": y, "id": finger} for finger, (x, y) in fingers.items()]
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
-    def touch_down(self, selector):
-        """One finger on SELECTOR's element, held there."""
-        self._touch("touchStart", self.centre_of(selector))
+    def touch_down(self, selector, finger=1):
+        """FINGER on SELECTOR's element, held there; the other fingers held stay."""
+        self.fingers[finger] = self.centre_of(selector)
+        self._touch("touchStart", self.fingers)
 
-    def touch_move(self, point):
-        self._touch("touchMove", point)
+    def touch_move(self, point, finger=1):
+        self.fingers[finger] = point
+        self._touch("touchMove", self.fingers)
 
-    def touch_up(self):
-        self._touch("touchEnd")
+    def touch_up(self, finger=1):
+        """FINGER lifted; the others stay where they are. (DevTools lifts the
+        fingers a touchEnd names, every finger if it names none.)"""
+        self._touch("touchEnd", {finger: self.fingers.pop(finger)})
 
     def tap(self, selector):
         self.touch_down(selector)

@@ -2,11 +2,12 @@
 phone's screen and touch (harness/page_driver.py): each button types the
 demo's key through the same path as the keyboard, so the program answers as
 it answers the key. tumblebox: a tap on Throw throws the model again from
-its start point and gives the document the very events space gives. spiralgrove: holding the
-forward arrow walks until the finger lifts, with one key-down and one key-up;
-a finger that slides off the right arrow stops the turn. Either: End ends
-the page with its exit line, and no frame runs after it. Exits 0 when every
-check passes, 1 otherwise.
+its start point and gives the document the very events space gives.
+spiralgrove: holding the forward arrow walks until the finger lifts, with
+one key-down and one key-up; a finger that slides off the right arrow stops
+the turn; two fingers hold two arrows, each released on its own, or one
+arrow until the last lifts. Either: End ends the page with its exit line,
+and no frame runs after it. Exits 0 when every check passes, 1 otherwise.
 
 Usage: touch_check.py PAGES_DIR DEMO
 """
@@ -145,6 +146,36 @@ def check_slide_off_releases(page):
     check(lifted == slid, f"lifting the finger after it types nothing more ({kinds(lifted)})")
 
 
+def check_two_fingers(page):
+    """Walking and turning at once, as on a phone: each finger its own key."""
+    seen = len(page.key_events())
+    page.touch_down(control("ArrowUp"), finger=1)
+    page.touch_down(control("ArrowRight"), finger=2)
+    time.sleep(SETTLE_S)
+    both = kinds(events_since(page, seen))
+    page.touch_up(finger=2)
+    time.sleep(SETTLE_S)
+    one = kinds(events_since(page, seen))
+    page.touch_up(finger=1)
+    time.sleep(SETTLE_S)
+    none = kinds(events_since(page, seen))
+    check(both == [("keydown", "ArrowUp"), ("keydown", "ArrowRight")]
+          and one == both + [("keyup", "ArrowRight")] and none == one + [("keyup", "ArrowUp")],
+          f"two fingers hold two arrows, each let go on its own ({none})")
+    # Two on one arrow: it is held until the last lifts.
+    seen = len(page.key_events())
+    page.touch_down(control("ArrowUp"), finger=1)
+    page.touch_down(control("ArrowUp"), finger=2)
+    page.touch_up(finger=1)
+    time.sleep(SETTLE_S)
+    one = kinds(events_since(page, seen))
+    page.touch_up(finger=2)
+    time.sleep(SETTLE_S)
+    none = kinds(events_since(page, seen))
+    check(one == [("keydown", "ArrowUp")] and none == one + [("keyup", "ArrowUp")],
+          f"two fingers on one arrow hold it until the last lifts ({one}, then {none})")
+
+
 def check_end_ends(page, demo):
     check(page.state() == "running", "the demo still runs before End")
     page.tap(control("Escape"))
@@ -178,6 +209,7 @@ def main():
         else:
             check_hold_walks(page)
             check_slide_off_releases(page)
+            check_two_fingers(page)
         check_end_ends(page, options.demo)
         errors = page.page_errors()
         check(not errors, f'no uncaught page error ({"; ".join(errors)})')
