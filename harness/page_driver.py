@@ -3,11 +3,14 @@
 (bench/web_frame_rate.py): Debian's chromium through Debian's chromedriver and
 python3-selenium, both named by path so nothing is looked for or fetched,
 the pages served on 127.0.0.1 by the browser build's own server
-(web/page_server.py), precompressed files and all. Keys go in through
-the DevTools protocol, as a real keyboard's would; the canvas is read back
-from a screenshot, as the screen shows it."""
+(web/page_server.py), precompressed files and all. Keys and touches go in
+through the DevTools protocol, as a real keyboard's or finger's would; a
+screen (a phone's size, pixel ratio and touch, or a desktop's) is emulated
+through it too; the canvas is read back from a screenshot, as the screen
+shows it, one pixel a CSS pixel."""
 
 import base64
+import collections
 import os
 import shutil
 import sys
@@ -36,6 +39,15 @@ STEADY_ARGUMENTS = PLAIN_ARGUMENTS + [
 ]
 # A browser that gives no WebGL at all.
 NO_WEBGL_ARGUMENTS = PLAIN_ARGUMENTS + ["--disable-webgl", "--disable-3d-apis"]
+# A screen as DevTools emulates it: CSS pixels, device pixels per CSS pixel,
+# a phone's viewport rules (the page's viewport meta), and touch.
+Screen = collections.namedtuple("Screen", "name width height scale mobile touch")
+PHONE = Screen("phone", 390, 844, 3, True, True)
+SMALL_PHONE = Screen("small phone", 360, 740, 3, True, True)
+NARROW_WINDOW = Screen("narrow desktop window", 500, 800, 1, False, False)
+DESKTOP = Screen("desktop", 1280, 800, 1, False, False)
+TOUCH_POINTS = 5
+
 # The name under which the page fetches a model given in place of its own.
 TEST_MODEL = "test-model.3ds"
 POLL_S = 0.05
@@ -52,6 +64,15 @@ RECORD_PAGE_ERRORS = """
 window.pageErrors = [];
 window.addEventListener("error", (event) => pageErrors.push(String(event.error || event.message)));
 window.addEventListener("unhandledrejection", (event) => pageErrors.push(String(event.reason)));
+"""
+# Every key event as it reaches the document, where Emscripten's SDL hears it.
+RECORD_KEY_EVENTS = """
+window.keyEvents = [];
+for (const type of ["keydown", "keyup", "keypress"]) {
+  document.addEventListener(type, (event) => keyEvents.push({type: event.type, key: event.key, code: event.code,
+    keyCode: event.keyCode, which: event.which, bubbles: event.bubbles, cancelable: event.cancelable,
+    target: event.target.id || event.target.nodeName, at: performance.now()}), true);
+}
 """
 
 # The screenshot (PNG, base64) decoded in the page: RGBA rows, base64 again.
@@ -90,8 +111,10 @@ class DemoPage:
     """One demo's page, open in its own headless Chromium until close()."""
 
     def __init__(self, pages_dir, demo, model_file=None, arguments=None, network=None, precompressed=True,
-                 model_name=TEST_MODEL):
-        """ARGUMENTS: Chromium's (STEADY_ARGUMENTS unless given). NETWORK:
+                 model_name=TEST_MODEL, screen=None):
+        """ARGUMENTS: Chromium's (STEADY_ARGUMENTS unless given). SCREEN: a
+        Screen emulated from the first page on (the window's own unless
+        given). NETWORK:
         (bytes per second down and up, latency in ms), emulated through
         DevTools from the first request on. PRECOMPRESSED: whether the server
         sends the compressed files. MODEL_FILE is served as MODEL_NAME, which
@@ -117,7 +140,11 @@ class DemoPage:
             shutil.rmtree(self.scratch, ignore_errors=True)
             raise
         self.driver.set_script_timeout(30)
+        self.fingers = {}  # the touches held: finger id to where, in CSS pixels
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_PAGE_ERRORS})
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_KEY_EVENTS})
+        if screen:
+            self.emulate(screen)
         if network:
             throughput, latency_ms = network
             self.driver.execute_cdp_cmd("Network.enable", {})
@@ -127,6 +154,18 @@ class DemoPage:
         self.base_url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         query = "?model=" + model_name if model_file else ""
         self.driver.get(f"{self.base_url}{demo}.html{query}")
+
+    def emulate(self, screen):
+        """Takes SCREEN's size, pixel ratio and touch from the next page loaded on."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": screen.width, "height": screen.height, "deviceScaleFactor": screen.scale,
+            "mobile": screen.mobile, "screenWidth": screen.width, "screenHeight": screen.height})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": screen.touch, "maxTouchPoints": TOUCH_POINTS if screen.touch else 1})
+
+    def open(self, page):
+        """Loads PAGE (a demo's name or index) in place of the one open."""
+        self.driver.get(f"{self.base_url}{page}.html")
 
     def close(self):
         try:
@@ -189,9 +228,42 @@ class DemoPage:
         self.key_down(key)
         self.key_up(key)
 
+    def centre_of(self, selector):
+        """Where a finger lands on SELECTOR's element: its middle, in CSS pixels."""
+        box = self.evaluate(f'document.querySelector({selector!r}).getBoundingClientRect().toJSON()')
+        return box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+
+    def _touch(self, kind, fingers):
+        points = [{"x": x, "y": y, "id": finger} for finger, (x, y) in fingers.items()]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def touch_down(self, selector, finger=1):
+        """FINGER on SELECTOR's element, held there; the other fingers held stay."""
+        self.fingers[finger] = self.centre_of(selector)
+        self._touch("touchStart", self.fingers)
+
+    def touch_move(self, point, finger=1):
+        self.fingers[finger] = point
+        self._touch("touchMove", self.fingers)
+
+    def touch_up(self, finger=1):
+        """FINGER lifted; the others stay where they are. (DevTools lifts the
+        fingers a touchEnd names, every finger if it names none.)"""
+        self._touch("touchEnd", {finger: self.fingers.pop(finger)})
+
+    def tap(self, selector):
+        self.touch_down(selector)
+        self.touch_up()
+
+    def key_events(self):
+        """The key events the document has heard since the page loaded."""
+        return self.evaluate("window.keyEvents || []")
+
     def canvas_picture(self):
+        """The canvas as shown, one pixel a CSS pixel whatever the screen's ratio."""
         box = self.evaluate('document.getElementById("canvas").getBoundingClientRect().toJSON()')
-        clip = {"x": box["x"], "y": box["y"], "width": box["width"], "height": box["height"], "scale": 1}
+        ratio = self.evaluate("window.devicePixelRatio")
+        clip = {"x": box["x"], "y": box["y"], "width": box["width"], "height": box["height"], "scale": 1 / ratio}
         shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": clip})
         decoded = self.driver.execute_async_script(DECODE_PNG, shot["data"])
         if "error" in decoded:

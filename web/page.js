@@ -3,13 +3,15 @@
 // what the program prints and how it ended. Each page sets demoName and
 // demoFiles (each file's size in bytes, as served uncompressed) before
 // loading this; ?model=FILE has tumblebox import FILE (fetched beside the
-// page) instead of its own model.
+// page) instead of its own model. On a touch screen it shows the page's
+// #touch-controls, buttons that type the demo's keys.
 (function () {
   "use strict";
   var status = document.getElementById("status");
   var output = document.getElementById("output");
   var canvas = document.getElementById("canvas");
   var progress = document.getElementById("progress");
+  var controls = document.getElementById("touch-controls");
   var kilobyte = 1000;
 
   // Emscripten's runtime notes (its GL emulation's warnings, SDL_Quit being
@@ -118,18 +120,96 @@
       // Called by the frame loop (web/frame_loop.cpp) after its first frame.
       onFirstFrame: function () {
         document.body.dataset.firstFrameMs = String(Math.round(performance.now()));
-        say(demoName + " is running: click the picture if the keys do nothing.", "running");
+        enableControls(true);
+        say(demoName + " is running: " + (controlsShown() ? "the buttons under the picture are its keys."
+                                                            : "click the picture if the keys do nothing."), "running");
       },
       onExit: function (code) {
+        enableControls(false);
         say(demoName + " has ended (exit status " + code + ").", "ended");
         document.body.dataset.exitStatus = String(code);
       },
-      onAbort: function (what) { say(demoName + " stopped with an error: " + what, "aborted"); },
+      onAbort: function (what) {
+        enableControls(false);
+        say(demoName + " stopped with an error: " + what, "aborted");
+      },
     };
     var script = document.createElement("script");
     // The script as fetched: run where it stands, it finds the rest in Module.
     script.textContent = new TextDecoder().decode(fetched[demoName + ".js"]);
     document.body.appendChild(script);
+  }
+
+  // The keys the controls type, as a keyboard's events name them.
+  var KEYS = {
+    " ": {code: "Space", keyCode: 32},
+    ArrowUp: {code: "ArrowUp", keyCode: 38},
+    ArrowDown: {code: "ArrowDown", keyCode: 40},
+    ArrowLeft: {code: "ArrowLeft", keyCode: 37},
+    ArrowRight: {code: "ArrowRight", keyCode: 39},
+    Escape: {code: "Escape", keyCode: 27},
+  };
+  // The keyboard's own event, sent where a key typed with the picture focused
+  // goes: Emscripten's SDL hears it on the document, as it bubbles up from
+  // the canvas, and cannot tell it from a typed one.
+  function sendKey(type, key) {
+    var named = KEYS[key];
+    var event = new KeyboardEvent(type, {key: key, code: named.code, keyCode: named.keyCode, which: named.keyCode,
+                                         bubbles: true, cancelable: true});
+    // SDL reads keyCode, which not every browser takes from the event's init.
+    if (event.keyCode !== named.keyCode) {
+      Object.defineProperty(event, "keyCode", {value: named.keyCode});
+      Object.defineProperty(event, "which", {value: named.keyCode});
+    }
+    canvas.dispatchEvent(event);
+  }
+
+  // One button of the controls: a key-down when the first finger lands on
+  // it, and one key-up when the last one lifts, slides off or is taken by
+  // the browser, as a held key without repeat.
+  function bindControl(button) {
+    var key = button.dataset.key;
+    var fingers = {};
+    var held = 0;
+    function press(event) {
+      if (button.disabled || (event.pointerType === "mouse" && event.button !== 0)) return;
+      event.preventDefault();
+      // A touch belongs to the element it began on until it lifts; let go of
+      // it, so that the finger sliding off is seen.
+      if (button.hasPointerCapture(event.pointerId)) button.releasePointerCapture(event.pointerId);
+      if (fingers[event.pointerId]) return;
+      fingers[event.pointerId] = true;
+      if (++held === 1) {
+        button.classList.add("held");
+        sendKey("keydown", key);
+      }
+    }
+    function release(event) {
+      if (!fingers[event.pointerId]) return;
+      delete fingers[event.pointerId];
+      if (--held === 0) {
+        button.classList.remove("held");
+        sendKey("keyup", key);
+      }
+    }
+    button.addEventListener("pointerdown", press);
+    ["pointerup", "pointercancel", "pointerleave"].forEach(function (type) { button.addEventListener(type, release); });
+    // A long press is a held key, not a menu.
+    button.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+  }
+
+  function controlsShown() { return !!controls && !controls.hidden; }
+  function enableControls(enabled) {
+    if (!controls) return;
+    Array.prototype.forEach.call(controls.querySelectorAll("button"), function (button) { button.disabled = !enabled; });
+  }
+  function showControls() { if (controls) controls.hidden = false; }
+  if (controls) {
+    Array.prototype.forEach.call(controls.querySelectorAll("button[data-key]"), bindControl);
+    enableControls(false);
+    if (navigator.maxTouchPoints > 0 || "ontouchstart" in window) showControls();
+    // A screen that reports no touch until it is touched.
+    window.addEventListener("pointerdown", function (event) { if (event.pointerType === "touch") showControls(); });
   }
 
   // Keys belong to the demo, not to the page's scrolling.
@@ -139,6 +219,8 @@
   if (!hasWebGL()) {
     say(demoName + " cannot run here: this browser gives no WebGL, which the demo draws with." +
         " Turn on WebGL (or hardware acceleration) in the browser's settings, or try another browser.", "no-webgl");
+    if (controls) controls.remove();  // nothing to drive
+    controls = null;
     return;
   }
   fetchFiles(demoFiles).then(startModule, function (error) {
