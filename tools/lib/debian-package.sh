@@ -10,6 +10,7 @@
 # Set by the caller: suite, and installed_packages (a count of the chroot's packages).
 
 DEBIAN_PACKAGE_BUILDER=builder
+DEBIAN_PACKAGE_LOGS=""
 
 # debian_package_step WHAT LOG COMMAND…: COMMAND with its output in LOG,
 # shown in its last lines when it fails; says what was done and in how long.
@@ -46,8 +47,11 @@ debian_package_build_and_check() {
   local home=/home/$DEBIAN_PACKAGE_BUILDER
   local source=$home/demos3d logs
   logs=$(mktemp -d "$DEBIAN_CHROOT.logs-XXXXXX")
+  DEBIAN_PACKAGE_LOGS=$logs
   # The logs go with the chroot, however the run ends.
-  trap 'rm -rf "$logs"; debian_chroot_remove' EXIT
+  trap 'rm -rf "$DEBIAN_PACKAGE_LOGS"; debian_chroot_remove' EXIT
+  trap 'rm -rf "$DEBIAN_PACKAGE_LOGS"; debian_chroot_remove; exit 130' INT
+  trap 'rm -rf "$DEBIAN_PACKAGE_LOGS"; debian_chroot_remove; exit 143' TERM HUP
   local version changes
   version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' debian/changelog)
   changes=$home/demos3d_${version}_$(dpkg --print-architecture).changes
@@ -66,7 +70,7 @@ debian_package_build_and_check() {
   debian_package_step "dpkg-buildpackage -us -uc as $DEBIAN_PACKAGE_BUILDER, $(nproc) jobs" "$logs/build.log" \
     debian_chroot_run_as "$DEBIAN_PACKAGE_BUILDER" bash -c 'cd "$0" && dpkg-buildpackage -us -uc -j"$(nproc)"' \
     "$source" || return 1
-  grep -E '^\[  (PASSED|FAILED)  \]' "$logs/build.log" | sort | uniq -c | sed 's/^ */on-debian: dh_auto_test: /' >&2
+  grep -E '^[0-9]+% tests passed' "$logs/build.log" | sed 's/^/on-debian: dh_auto_test: /' >&2
   debian_chroot_run_as "$DEBIAN_PACKAGE_BUILDER" bash -c 'cd && ls -1 demos3d*' | sed 's/^/on-debian: built /' >&2
 
   debian_package_step "lintian and autopkgtest installed" "$logs/tools.log" \
