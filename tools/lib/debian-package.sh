@@ -71,7 +71,7 @@ debian_package_build_and_check() {
     debian_chroot_run_as "$DEBIAN_PACKAGE_BUILDER" bash -c 'cd "$0" && dpkg-buildpackage -us -uc -j"$(nproc)"' \
     "$source" || return 1
   grep -E '^[0-9]+% tests passed' "$logs/build.log" | sed 's/^/on-debian: dh_auto_test: /' >&2
-  debian_chroot_run_as "$DEBIAN_PACKAGE_BUILDER" bash -c 'cd && ls -1 demos3d*' | sed 's/^/on-debian: built /' >&2
+  debian_chroot_run_as "$DEBIAN_PACKAGE_BUILDER" bash -c 'cd && ls -1d demos3d_* demos3d-*' | sed 's/^/on-debian: built /' >&2
 
   debian_package_step "lintian and autopkgtest installed" "$logs/tools.log" \
     debian_chroot_install lintian autopkgtest || return 1
@@ -88,7 +88,11 @@ debian_package_build_and_check() {
   debian_chroot_run autopkgtest --user "$DEBIAN_PACKAGE_BUILDER" "$changes" -- null >"$logs/autopkgtest.log" 2>&1 ||
     test_status=$?
   # Its summary: one line a test, after "@@@@@@ summary".
-  sed -n '/^@@@@@@@* summary/,$p' "$logs/autopkgtest.log" >&2
+  local summary
+  summary=$(sed -n '/^@@@@@@@* summary/,$p' "$logs/autopkgtest.log")
+  # No summary: autopkgtest stopped before any test ran.
+  if [ -z "$summary" ] && [ "$test_status" -eq 0 ]; then test_status=1; fi
+  printf '%s\n' "$summary" | sed '1d' >&2
   if [ "$test_status" -ne 0 ]; then
     tail -n 60 "$logs/autopkgtest.log" >&2
     echo "on-debian: autopkgtest FAILED (status $test_status)" >&2
