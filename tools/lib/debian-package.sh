@@ -87,12 +87,12 @@ debian_package_build_and_check() {
   local test_status=0
   debian_chroot_run autopkgtest --user "$DEBIAN_PACKAGE_BUILDER" "$changes" -- null >"$logs/autopkgtest.log" 2>&1 ||
     test_status=$?
-  # Its summary: one line a test, after "@@@@@@ summary".
+  # Its summary: one line a test ("installed-demos PASS"), after "@@@@@@ summary".
   local summary
-  summary=$(sed -n '/^@@@@@@@* summary/,$p' "$logs/autopkgtest.log")
+  summary=$(sed -n '/@@@@@@* summary$/,$p' "$logs/autopkgtest.log" | grep -E '^[^ ]+ +(PASS|FAIL|SKIP|FLAKY)' || true)
   # No summary: autopkgtest stopped before any test ran.
   if [ -z "$summary" ] && [ "$test_status" -eq 0 ]; then test_status=1; fi
-  printf '%s\n' "$summary" | sed '1d' >&2
+  [ -z "$summary" ] || sed 's/^/on-debian: autopkgtest: /' <<<"$summary" >&2
   if [ "$test_status" -ne 0 ]; then
     tail -n 60 "$logs/autopkgtest.log" >&2
     echo "on-debian: autopkgtest FAILED (status $test_status)" >&2
