@@ -13,10 +13,6 @@ option(DEMOS_BUILD_BENCH "Build the benchmarks" ON)
 find_package(FreeImage)
 option(DEMOS_WITH_FREEIMAGE "tumblebox decodes its texture with FreeImage (ours otherwise)" ${FreeImage_FOUND})
 
-# Who makes the Debian package (packaging/layout.cmake).
-set(DEMOS_PACKAGE_MAINTAINER "demos3d maintainers <maintainers@users.noreply.c-seed-3dc28c26.example>"
-  CACHE STRING "The Debian package's Maintainer field")
-
 # Debian's libsdl1.2-compat (SDL 1.2 over SDL 2), as tools/fetch-sdl12-compat
 # unpacks it: when set, every real-window test also runs against it.
 set(DEMOS_SDL12_COMPAT_DIR "" CACHE PATH "Directory holding libsdl1.2-compat's libSDL-1.2.so.0")

@@ -23,10 +23,9 @@ set(DEMOS_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${DEMOS_PACKAGE_NAME}
 set(DEMOS_APPSTREAM_ID_PREFIX "example.${DEMOS_PACKAGE_NAME}")
 set(DEMOS_HOMEPAGE "https://${DEMOS_PACKAGE_NAME}.example/")
 
-# The date of this release (manual pages and changelog carry it, so that a
-# build does not depend on the day it runs); who makes the package is
-# DEMOS_PACKAGE_MAINTAINER (cmake/DemosOptions.cmake).
+# The date of this release (manual pages and AppStream carry it, so that a
+# build does not depend on the day it runs): debian/changelog's latest
+# entry must be of the same day and version (packaging/CMakeLists.txt checks).
 set(DEMOS_RELEASE_DATE "2026-12-18")
-set(DEMOS_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
-# The same instant in seconds since 1970, the package's time stamps outside a git checkout.
+# The same instant in seconds since 1970, the Windows zip's time stamps outside a git checkout.
 set(DEMOS_RELEASE_EPOCH 1797595200)

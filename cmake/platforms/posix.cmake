@@ -1,5 +1,5 @@
-# Linux: the programs with their tests, benchmarks, asset tools and Debian
-# package, hardened as Debian builds packages. Included by DemosPlatform.cmake.
+# Linux: the programs with their tests, benchmarks, asset tools and install
+# rules (the Debian package is debian/'s), hardened as Debian builds packages. Included by DemosPlatform.cmake.
 
 set(platform_hooks_source ${PROJECT_SOURCE_DIR}/shell/platform_posix.cpp)
 set(platform_headers_dir ${PROJECT_SOURCE_DIR}/shell/desktop)
@@ -43,6 +43,4 @@ macro(add_platform_parts)
   if(DEMOS_BUILD_BENCH)
     add_subdirectory(bench)
   endif()
-
-  include(${PROJECT_SOURCE_DIR}/packaging/package.cmake)
 endmacro()

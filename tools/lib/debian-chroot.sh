@@ -11,6 +11,8 @@
 #   debian_chroot_install PACKAGE…       # apt-get install inside, as root
 #   debian_chroot_add_user NAME          # an ordinary user who may use sudo
 #   debian_chroot_run_as NAME COMMAND…   # as debian_chroot_run, but as that user, in their home
+#   debian_chroot_add_plain_user NAME    # an ordinary user without sudo: a package's builder
+#   debian_chroot_export_head DIR        # HEAD's files at DIR inside, without the repository
 # The mirrors are those the machine's own apt sources name for its release
 # and for its security fixes.
 
@@ -277,4 +279,17 @@ debian_chroot_run_as() {
     PATH="$DEBIAN_CHROOT_USER_PATH" HOME="/home/$name" USER="$name" LOGNAME="$name" SHELL=/bin/bash \
     LANG=C.UTF-8 TERM=dumb DEMOS_TEST_CHROOT=1 ${CI:+CI="$CI"} /bin/sh -c 'cd "$HOME" && exec "$@"' sh "$@" </dev/null &
   wait "$!"
+}
+
+# debian_chroot_add_plain_user NAME: an ordinary user NAME with a home and
+# no sudo, as whom a package builds: no step of the build may need root.
+debian_chroot_add_plain_user() {
+  debian_chroot_run /usr/sbin/useradd --create-home --shell /bin/bash "$1"
+}
+
+# debian_chroot_export_head DIR: the files HEAD holds, at DIR inside the
+# chroot, without git's repository: what a source package is made from.
+debian_chroot_export_head() {
+  mkdir -p "$DEBIAN_CHROOT$1"
+  git archive --format=tar HEAD | tar -x -C "$DEBIAN_CHROOT$1"
 }
