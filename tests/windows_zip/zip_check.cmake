@@ -1,7 +1,9 @@
 # The Windows zip: exactly the files a user needs, every DLL its programs
 # load either inside it or one that Windows itself has, and the same bytes
-# when CPack writes it again.
-#   cmake -DBUILD=<Windows build dir> -DFOLDER=<unpacked zip folder> -DOBJDUMP=<mingw objdump> -DSCRATCH=<dir> -P zip_check.cmake
+# when CPack writes it again; and each program with its icon, version
+# information and manifest, as wrestool (icoutils) lists them.
+#   cmake -DBUILD=<Windows build dir> -DFOLDER=<unpacked zip folder> -DOBJDUMP=<mingw objdump>
+#         -DWRESTOOL=<wrestool> -DSCRATCH=<dir> -P zip_check.cmake
 cmake_minimum_required(VERSION 3.16)
 set(expected LICENSE.txt README.txt SDL.dll pinchos.3ds pinchos.png spiralgrove.exe tumblebox.exe)
 # What Windows (and Wine) ship in system32.
@@ -27,6 +29,21 @@ foreach(binary tumblebox.exe spiralgrove.exe SDL.dll)
     endif()
   endforeach()
   message(STATUS "${binary}: every DLL it imports is there")
+endforeach()
+
+# wrestool's names for the resource types: an icon group, the version
+# information and the manifest (type 24, which it does not name).
+foreach(program tumblebox.exe spiralgrove.exe)
+  execute_process(COMMAND "${WRESTOOL}" -l "${FOLDER}/${program}" OUTPUT_VARIABLE resources RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${WRESTOOL} cannot read ${program}'s resources")
+  endif()
+  foreach(type "--type=14" "--type=16" "--type=24")
+    if(NOT resources MATCHES "${type}")
+      message(FATAL_ERROR "${program} has no resource of ${type} (14 icon group, 16 version, 24 manifest): ${resources}")
+    endif()
+  endforeach()
+  message(STATUS "${program}: an icon group, version information and a manifest")
 endforeach()
 
 file(GLOB first "${BUILD}/*-windows-x86_64.zip")
