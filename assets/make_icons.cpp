@@ -1,5 +1,7 @@
 // make_icons DIR: draws the two demos' menu icons into DIR, in the hicolor
-// theme's layout (DIR/SIZExSIZE/apps/DEMO.png) and sizes. tumblebox's shows
+// theme's layout (DIR/SIZExSIZE/apps/DEMO.png) and sizes; make_icons
+// --windows DIR draws the same pictures as DIR/DEMO.ico, at the sizes
+// Windows shows a program's icon at. tumblebox's shows
 // its white floor on black with the model's own texture atlas on it;
 // spiralgrove's, three twisting trees of seven triangles and the yellow
 // cross at the origin.
@@ -9,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -19,6 +24,9 @@
 namespace {
 
 constexpr std::array<int, 8> kIconSizesPx{16, 22, 24, 32, 48, 64, 128, 256};
+// Explorer's small and large icons, the taskbar's, the title bar's, and its
+// largest view.
+constexpr std::array<int, 5> kWindowsIconSizesPx{16, 24, 32, 48, 256};
 // Samples per pixel along each axis, for smooth edges.
 constexpr int kSamplesPerAxis = 4;
 // Both icons sit on a black square with rounded corners, as the demos'
@@ -154,7 +162,7 @@ std::vector<Shape> spiralgroveIcon() {
 
 // Paints the shapes in order, later ones over earlier ones; the alpha is the
 // share of samples any shape covers.
-bool writeIcon(const std::vector<Shape>& shapes, int size, const std::string& path) {
+png_file::Image drawIcon(const std::vector<Shape>& shapes, int size) {
     png_file::Image image = png_file::blankImage(size, size, png_file::kRgbaChannels);
     constexpr int kSamples = kSamplesPerAxis * kSamplesPerAxis;
     for (int row = 0; row < size; ++row) {
@@ -181,28 +189,125 @@ bool writeIcon(const std::vector<Shape>& shapes, int size, const std::string& pa
             pixel[3] = static_cast<std::uint8_t>(std::lround(255.0 * covered / kSamples));
         }
     }
-    return png_file::write(path, image);
+    return image;
+}
+
+// ---- Windows' .ico ----
+// An icon directory, then each size as a 32-bit device-independent bitmap
+// (rows from the bottom, blue-green-red-alpha, twice the height to count
+// the mask) followed by its 1-bit mask, set where the pixel is transparent
+// for what draws without alpha. Every Windows since XP reads these.
+using Bytes = std::vector<std::uint8_t>;
+
+void putLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+constexpr int kIconDirBytes = 6;
+constexpr int kIconEntryBytes = 16;
+constexpr int kBitmapHeaderBytes = 40;
+constexpr int kIconBitsPerPixel = 32;
+constexpr std::uint16_t kIconResourceType = 1;
+constexpr int kLargestByteSize = 255;  // an entry's width and height fields; 0 stands for 256
+
+int maskRowBytes(int size) { return (size + 31) / 32 * 4; }
+
+Bytes iconBitmap(const png_file::Image& image) {
+    const int size = image.width;
+    Bytes out;
+    putLittleEndian(out, kBitmapHeaderBytes, 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(size), 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(2 * size), 4);  // the colours and the mask
+    putLittleEndian(out, 1, 2);                                      // planes
+    putLittleEndian(out, kIconBitsPerPixel, 2);
+    putLittleEndian(out, 0, 4);  // no compression
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(size) * size * 4;
+    const std::uint32_t maskBytes = static_cast<std::uint32_t>(maskRowBytes(size)) * size;
+    putLittleEndian(out, pixelBytes + maskBytes, 4);
+    for (int unused = 0; unused < 4; ++unused) putLittleEndian(out, 0, 4);  // resolution, palette
+    for (int row = size - 1; row >= 0; --row) {
+        for (int column = 0; column < size; ++column) {
+            const std::uint8_t* pixel = png_file::pixelAt(image, column, row);
+            out.insert(out.end(), {pixel[2], pixel[1], pixel[0], pixel[3]});
+        }
+    }
+    for (int row = size - 1; row >= 0; --row) {
+        Bytes mask(maskRowBytes(size), 0);
+        for (int column = 0; column < size; ++column) {
+            if (png_file::pixelAt(image, column, row)[3] == 0) mask[column / 8] |= 0x80 >> (column % 8);
+        }
+        out.insert(out.end(), mask.begin(), mask.end());
+    }
+    return out;
+}
+
+Bytes iconFile(const std::vector<Shape>& shapes) {
+    std::vector<Bytes> bitmaps;
+    for (const int size : kWindowsIconSizesPx) bitmaps.push_back(iconBitmap(drawIcon(shapes, size)));
+    Bytes out;
+    putLittleEndian(out, 0, 2);
+    putLittleEndian(out, kIconResourceType, 2);
+    putLittleEndian(out, static_cast<std::uint32_t>(bitmaps.size()), 2);
+    std::uint32_t offset = kIconDirBytes + kIconEntryBytes * static_cast<std::uint32_t>(bitmaps.size());
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+        const int size = kWindowsIconSizesPx[i];
+        const std::uint32_t side = size > kLargestByteSize ? 0 : static_cast<std::uint32_t>(size);
+        putLittleEndian(out, side, 1);
+        putLittleEndian(out, side, 1);
+        putLittleEndian(out, 0, 1);  // no palette
+        putLittleEndian(out, 0, 1);
+        putLittleEndian(out, 1, 2);  // planes
+        putLittleEndian(out, kIconBitsPerPixel, 2);
+        putLittleEndian(out, static_cast<std::uint32_t>(bitmaps[i].size()), 4);
+        putLittleEndian(out, offset, 4);
+        offset += static_cast<std::uint32_t>(bitmaps[i].size());
+    }
+    for (const Bytes& bitmap : bitmaps) out.insert(out.end(), bitmap.begin(), bitmap.end());
+    return out;
+}
+
+bool writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (file) return true;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icons DIR\n");
+    const bool windows = argc == 3 && std::strcmp(argv[1], "--windows") == 0;
+    if (argc != 2 && !windows) {
+        std::fprintf(stderr, "usage: make_icons DIR | make_icons --windows DIR\n");
         return kExitUsage;
     }
-    const std::filesystem::path root = argv[1];
+    const std::filesystem::path root = argv[argc - 1];
     const std::array<std::pair<const char*, std::vector<Shape>>, 2> icons{{
         {"tumblebox", tumbleboxIcon()},
         {"spiralgrove", spiralgroveIcon()},
     }};
+    if (windows) {
+        std::error_code error;
+        std::filesystem::create_directories(root, error);
+        for (const auto& [name, shapes] : icons) {
+            const std::string path = (root / (std::string(name) + ".ico")).string();
+            if (error || !writeBytes(path, iconFile(shapes))) {
+                std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+                return kExitWriteFailed;
+            }
+        }
+        return 0;
+    }
     for (const int size : kIconSizesPx) {
         const std::filesystem::path dir = root / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         for (const auto& [name, shapes] : icons) {
             const std::string path = (dir / (std::string(name) + ".png")).string();
-            if (error || !writeIcon(shapes, size, path)) {
+            if (error || !png_file::write(path, drawIcon(shapes, size))) {
                 std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
                 return kExitWriteFailed;
             }

@@ -40,7 +40,8 @@ inline bool onWindowsBuild() {
 // The Windows programs the tests run, or none: the build's own.
 inline const WinePrograms* winePrograms() {
 #ifdef DEMOS_WINDOWS_DIR
-    static const WinePrograms programs{DEMOS_WINDOWS_DIR, WINE_LOADER, WINE_SERVER, DEMOS_WINE_PREFIX};
+    static const WinePrograms programs{DEMOS_WINDOWS_DIR, WINE_LOADER, WINE_SERVER, DEMOS_WINE_PREFIX,
+                                       WINE_BOX_ANSWERER};
     if (onWindowsBuild()) return &programs;
 #endif
     return nullptr;
@@ -109,7 +110,7 @@ protected:
     static DemoProcess startDemo(const std::string& program, const std::string& workDir = demoRunDir(),
                                  const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const WinePrograms* wine = winePrograms();
-        DemoOptions options = wine ? wineProgram(*wine, program) : DemoOptions{};
+        DemoOptions options = wine ? wineProgram(*wine, program, workDir) : DemoOptions{};
         if (!wine) options.program = program;
         options.workDir = workDir;
         if (server) options.display = server->display();

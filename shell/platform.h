@@ -5,6 +5,8 @@
 // platform it is on.
 #pragma once
 
+#include <cstdio>
+
 // ---- SIGINT and SIGTERM through a run ----
 // Once SDL 1.2 has started, its own handlers turn both into a quit event,
 // which only the frame loop reads: during start-up (a long model import, a
@@ -71,3 +73,27 @@ void keepTextTerminalDriverOffTheTerminal();
 // inherited by a child process, where the platform has such things. The
 // descriptor, or -1.
 int openFileToRead(const char* path);
+
+// ---- A start-up failure the user can see ----
+// Where a program cannot start, it says why in one line, on the stream the
+// line is documented on. A Windows program has no console when started from
+// Explorer, so there the line is also shown in a message box, captioned
+// with the program's name, which waits for the user before the program
+// ends with its status.
+
+// Writes the line, printf-style (with its newline), to `stream` and flushes
+// it; then shows it where the platform has more than a stream for it. Used
+// for every documented start-up line.
+void tellStartUpFailure(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- Where the program's files are read ----
+// The model, its texture and everything else beside the program are opened
+// by name in the working directory. On Linux the installed launchers start
+// the programs in their data directory; a Windows program started from
+// another folder (a shortcut with an empty "Start in", the Run box, a
+// console elsewhere) would find none of them. Called first thing in main.
+
+// Makes the folder the program's files are in the working directory where
+// nothing else does (Windows: the program's own folder); elsewhere leaves
+// the working directory as it is.
+void enterProgramFolder();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,3 +95,16 @@ void keepGlLibraryLoaded() {
 void keepTextTerminalDriverOffTheTerminal() { setenv(kCacaOutputVariable, kCacaNoOutput, 1); }
 
 int openFileToRead(const char* path) { return open(path, kTextureOpenFlags); }
+
+// The stream is all a Linux user has: a terminal, a log, or a launcher's.
+void tellStartUpFailure(std::FILE* stream, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stream, format, arguments);
+    va_end(arguments);
+    std::fflush(stream);
+}
+
+// The installed launchers start the programs in their data directory, and
+// a build's run directory is where they are started from.
+void enterProgramFolder() {}

@@ -1,11 +1,13 @@
 // The platform hooks in a web page, where there is neither an X display to
 // lose, nor a signal to catch, nor a GL library to unload, nor a terminal:
 // they do nothing, but for the texture file, opened as on Linux from the
-// page's in-memory file system.
+// page's in-memory file system, and a start-up line, written as on Linux.
 #include "platform.h"
 
 #include <fcntl.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,3 +24,16 @@ void keepGlLibraryLoaded() {}
 void keepTextTerminalDriverOffTheTerminal() { setenv("CACA_DRIVER", "null", 1); }
 
 int openFileToRead(const char* path) { return open(path, kTextureOpenFlags); }
+
+// Emscripten hands both streams to the page, as on Linux.
+void tellStartUpFailure(std::FILE* stream, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stream, format, arguments);
+    va_end(arguments);
+    std::fflush(stream);
+}
+
+// The page's files are packed at the root of its file system, the working
+// directory it starts in.
+void enterProgramFolder() {}

@@ -63,7 +63,7 @@ bool initVideo() {
     // terminal unless the user chose it (platform.h).
     if (!driverChosen()) keepTextTerminalDriverOffTheTerminal();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "No se puede inicializar SDL: %s\n", SDL_GetError());
+        tellStartUpFailure(stderr, "No se puede inicializar SDL: %s\n", SDL_GetError());
         std::exit(kExitNoVideo);
     }
     holdQuitSignalsForStartUp();
@@ -74,16 +74,17 @@ bool initVideo() {
     char driverName[kDriverNameLength] = "";
     if (const char* driver = fallbackDriverWithoutWindow(SDL_VideoDriverName(driverName, kDriverNameLength))) {
         SDL_Quit();
-        std::printf("No se puede definir el \"video mode\": no hay display, y el driver de video \"%s\" no muestra "
-                    "ventanas\n",
-                    driver);
+        tellStartUpFailure(stdout,
+                           "No se puede definir el \"video mode\": no hay display, y el driver de video \"%s\" no "
+                           "muestra ventanas\n",
+                           driver);
         return false;
     }
     std::atexit(SDL_Quit);
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (SDL_SetVideoMode(kWindowWidth, kWindowHeight, kBitsPerPixel, SDL_HWSURFACE | SDL_OPENGL) == nullptr) {
-        std::printf("No se puede definir el \"video mode\": %s\n", SDL_GetError());
+        tellStartUpFailure(stdout, "No se puede definir el \"video mode\": %s\n", SDL_GetError());
         return false;
     }
     endOnLostDisplay();

@@ -17,7 +17,9 @@ constexpr int kExitNoVideo = 1;
 // to the frame loop (handQuitSignalsToFrameLoop), SIGINT and SIGTERM end
 // the process at once; once the window is open, losing the X display ends
 // it with one line and status 1, and the EGL library SDL
-// opened for it stays loaded to the end of the process (platform.h).
+// opened for it stays loaded to the end of the process (platform.h). Its
+// lines go out through tellStartUpFailure, which on Windows also shows
+// them in a message box.
 bool initVideo();
 
 // Clear values, depth test, the 45-degree perspective, and the modelview

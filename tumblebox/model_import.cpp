@@ -3,6 +3,7 @@
 #include "model_import.h"
 
 #include "ball_state.h"
+#include "platform.h"
 
 #include <assimp/cimport.h>
 #include <assimp/material.h>
@@ -85,7 +86,7 @@ std::string notRegularFileReason(const std::string& path) {
 const std::string& requireRegularFile(const std::string& path) {
     const std::string reason = notRegularFileReason(path);
     if (!reason.empty()) {
-        std::fprintf(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), reason.c_str());
+        tellStartUpFailure(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), reason.c_str());
         std::exit(kExitModelNotImported);
     }
     return path;
@@ -103,17 +104,17 @@ bool isUsableScene(const aiScene& imported) { return findSceneFault(imported) ==
 
 const aiScene* requireMeshAndMaterial(const aiScene* imported, const std::string& path) {
     if (imported == nullptr) {
-        std::fprintf(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), aiGetErrorString());
+        tellStartUpFailure(stderr, "No se puede importar el modelo \"%s\": %s\n", path.c_str(), aiGetErrorString());
         std::exit(kExitModelNotImported);
     }
     switch (findSceneFault(*imported)) {
     case SceneFault::kNone:
         return imported;
     case SceneFault::kNoMeshOrMaterial:
-        std::fprintf(stderr, "El modelo \"%s\" no tiene mallas o materiales\n", path.c_str());
+        tellStartUpFailure(stderr, "El modelo \"%s\" no tiene mallas o materiales\n", path.c_str());
         break;
     case SceneFault::kFacesNameMissingVertices:
-        std::fprintf(stderr, "El modelo \"%s\" tiene caras con vértices que no existen\n", path.c_str());
+        tellStartUpFailure(stderr, "El modelo \"%s\" tiene caras con vértices que no existen\n", path.c_str());
         break;
     }
     std::exit(kExitModelIncomplete);
@@ -141,10 +142,10 @@ std::string extentText(float extent) {
 
 float requireFitsInPen(float extent, const std::string& path) {
     if (!fitsInPen(extent)) {
-        std::fprintf(stderr,
-                     "El modelo \"%s\" es demasiado grande para el corral: se extiende %s unidades desde su "
-                     "origen y no puede pasar de %s\n",
-                     path.c_str(), extentText(extent).c_str(), extentText(kPenHalfWidth).c_str());
+        tellStartUpFailure(stderr,
+                           "El modelo \"%s\" es demasiado grande para el corral: se extiende %s unidades desde su "
+                           "origen y no puede pasar de %s\n",
+                           path.c_str(), extentText(extent).c_str(), extentText(kPenHalfWidth).c_str());
         std::exit(kExitModelTooLarge);
     }
     return extent;
