@@ -83,8 +83,14 @@ int openFileToRead(const char* path);
 
 // Writes the line, printf-style (with its newline), to `stream` and flushes
 // it; then shows it where the platform has more than a stream for it. Used
-// for every documented start-up line.
+// for every documented start-up line. Written once, for every platform
+// (start_up_failure.cpp).
 void tellStartUpFailure(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The platform's part of tellStartUpFailure, once the line is on its
+// stream: `line` without its newline, shown where the platform has more
+// than a stream for it (Windows: a message box); elsewhere nothing.
+void showStartUpFailure(const char* line);
 
 // ---- Where the program's files are read ----
 // The model, its texture and everything else beside the program are opened

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,13 +96,7 @@ void keepTextTerminalDriverOffTheTerminal() { setenv(kCacaOutputVariable, kCacaN
 int openFileToRead(const char* path) { return open(path, kTextureOpenFlags); }
 
 // The stream is all a Linux user has: a terminal, a log, or a launcher's.
-void tellStartUpFailure(std::FILE* stream, const char* format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stream, format, arguments);
-    va_end(arguments);
-    std::fflush(stream);
-}
+void showStartUpFailure(const char*) {}
 
 // The installed launchers start the programs in their data directory, and
 // a build's run directory is where they are started from.

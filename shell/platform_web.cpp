@@ -6,8 +6,6 @@
 
 #include <fcntl.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -26,13 +24,7 @@ void keepTextTerminalDriverOffTheTerminal() { setenv("CACA_DRIVER", "null", 1); 
 int openFileToRead(const char* path) { return open(path, kTextureOpenFlags); }
 
 // Emscripten hands both streams to the page, as on Linux.
-void tellStartUpFailure(std::FILE* stream, const char* format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stream, format, arguments);
-    va_end(arguments);
-    std::fflush(stream);
-}
+void showStartUpFailure(const char*) {}
 
 // The page's files are packed at the root of its file system, the working
 // directory it starts in.

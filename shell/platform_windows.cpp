@@ -10,8 +10,6 @@
 #include <windows.h>
 
 #include <csignal>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -25,9 +23,6 @@ SignalHandler savedHandlers[kQuitSignalCount];
 // Windows has no FIFOs or terminals to block on, and its default text mode
 // would turn the image's CR LF bytes into LF.
 constexpr int kTextureOpenFlags = O_RDONLY | O_BINARY;
-
-// Longer than any line the programs print; a longer one is cut.
-constexpr int kLineBytes = 4096;
 
 // The program's own path, or empty; MAX_PATH is not the limit since Windows 10.
 std::wstring programPath() {
@@ -90,21 +85,9 @@ int openFileToRead(const char* path) { return open(path, kTextureOpenFlags); }
 
 // Started from Explorer the streams go nowhere, and from cmd the status is
 // not waited for, so the line is shown in a box too, which holds the
-// program until the user has read it. The stream comes first, for whoever
-// started the program from a console or a script.
-void tellStartUpFailure(std::FILE* stream, const char* format, ...) {
-    char line[kLineBytes];
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    if (length < 0) return;
-    std::fputs(line, stream);
-    std::fflush(stream);
-
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    MessageBoxW(nullptr, wide(text).c_str(), programName().c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+// program until the user has read it.
+void showStartUpFailure(const char* line) {
+    MessageBoxW(nullptr, wide(line).c_str(), programName().c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 // The model and texture are beside the program, as the zip unpacks them;

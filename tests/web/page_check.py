@@ -67,6 +67,28 @@ def check(ok, what):
         failures.append(what)
 
 
+def checked(page, checks):
+    """Runs checks(page), then checks that the page raised no uncaught error,
+    and closes it: 1 if any check failed, else 0."""
+    try:
+        checks(page)
+        errors = page.page_errors()
+        check(not errors, f'no uncaught page error ({"; ".join(errors)})')
+    finally:
+        page.close()
+    return 1 if failures else 0
+
+
+def exit_with(main):
+    """Exits with main()'s status; a page that never got going, or a browser
+    that never started, is a failure with its reason."""
+    try:
+        sys.exit(main())
+    except Exception as error:
+        print(f"FAIL: {type(error).__name__}: {error}", flush=True)
+        sys.exit(1)
+
+
 def is_black(pixel):
     return pixel[0] < BLACK_BELOW and pixel[1] < BLACK_BELOW and pixel[2] < BLACK_BELOW
 
@@ -227,7 +249,8 @@ def main():
     options = parser.parse_args()
     page = DemoPage(options.pages_dir, options.demo, options.model,
                     arguments=NO_WEBGL_ARGUMENTS if options.no_webgl else None)
-    try:
+
+    def checks(page):
         if options.demo == "index":
             check_index(page)
         elif options.no_webgl:
@@ -236,16 +259,9 @@ def main():
             check_start_up_failure(page, options.demo, options.expect_status, options.expect_text)
         else:
             check_running_page(page, options.demo)
-        errors = page.page_errors()
-        check(not errors, f'no uncaught page error ({"; ".join(errors)})')
-    finally:
-        page.close()
-    return 1 if failures else 0
+
+    return checked(page, checks)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Exception as error:  # a page that never got going, or a browser that never started
-        print(f"FAIL: {type(error).__name__}: {error}", flush=True)
-        sys.exit(1)
+    exit_with(main)

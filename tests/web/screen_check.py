@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
 from page_driver import DESKTOP, NARROW_WINDOW, PHONE, SMALL_PHONE, DemoPage  # noqa: E402
-from page_check import check, failures  # noqa: E402
+from page_check import check, checked, exit_with  # noqa: E402
 
 SCREENS = (PHONE, SMALL_PHONE, NARROW_WINDOW, DESKTOP)
 # Each demo's keys, as its touch buttons name them; the index has none.
@@ -102,7 +102,8 @@ def main():
     parser.add_argument("pages_dir")
     options = parser.parse_args()
     page = DemoPage(options.pages_dir, "index", screen=SCREENS[0])
-    try:
+
+    def checks(page):
         for screen in SCREENS:
             page.emulate(screen)
             for name, keys in PAGES.items():
@@ -110,16 +111,9 @@ def main():
                 if keys is not None:  # laid out as it runs: SDL has set the canvas's size
                     page.wait_for('document.body.dataset.state === "running"', START_TIMEOUT_S)
                 check_layout(page, screen, name, keys)
-        errors = page.page_errors()
-        check(not errors, f'no uncaught page error ({"; ".join(errors)})')
-    finally:
-        page.close()
-    return 1 if failures else 0
+
+    return checked(page, checks)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Exception as error:  # a page that never got going, or a browser that never started
-        print(f"FAIL: {type(error).__name__}: {error}", flush=True)
-        sys.exit(1)
+    exit_with(main)

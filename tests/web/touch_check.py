@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
 from page_driver import PHONE, DemoPage  # noqa: E402
-from page_check import check, column_change, failures  # noqa: E402
+from page_check import check, checked, column_change, exit_with  # noqa: E402
 
 START_TIMEOUT_S = 30
 END_TIMEOUT_S = 10
@@ -202,7 +202,8 @@ def main():
     parser.add_argument("demo", choices=["tumblebox", "spiralgrove"])
     options = parser.parse_args()
     page = DemoPage(options.pages_dir, options.demo, screen=PHONE)
-    try:
+
+    def checks(page):
         page.wait_for(f"((window.Module && Module.framesRun) || 0) > {FRAMES_BEFORE_CHECKS}", START_TIMEOUT_S)
         if options.demo == "tumblebox":
             check_tap_throws(page)
@@ -211,16 +212,9 @@ def main():
             check_slide_off_releases(page)
             check_two_fingers(page)
         check_end_ends(page, options.demo)
-        errors = page.page_errors()
-        check(not errors, f'no uncaught page error ({"; ".join(errors)})')
-    finally:
-        page.close()
-    return 1 if failures else 0
+
+    return checked(page, checks)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Exception as error:  # a page that never got going, or a browser that never started
-        print(f"FAIL: {type(error).__name__}: {error}", flush=True)
-        sys.exit(1)
+    exit_with(main)
