@@ -17,14 +17,13 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
 from page_driver import DESKTOP, NARROW_WINDOW, PHONE, SMALL_PHONE, DemoPage  # noqa: E402
-from page_check import check, checked, exit_with  # noqa: E402
+from page_check import START_TIMEOUT_S, check, checked, exit_with  # noqa: E402
 
 SCREENS = (PHONE, SMALL_PHONE, NARROW_WINDOW, DESKTOP)
 # Each demo's keys, as its touch buttons name them; the index has none.
 PAGES = {"tumblebox": {" ", "Escape"},
          "spiralgrove": {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Escape"},
          "index": None}
-START_TIMEOUT_S = 30
 BUFFER = (640, 480)
 # Text no smaller than this, in CSS pixels shown at a scale of 1.
 SMALLEST_TEXT_PX = 12

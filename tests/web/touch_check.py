@@ -19,11 +19,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
 from page_driver import PHONE, DemoPage  # noqa: E402
-from page_check import check, checked, column_change, exit_with  # noqa: E402
+from page_check import (END_TIMEOUT_S, FRAMES_BEFORE_CHECKS, START_TIMEOUT_S, check, checked,  # noqa: E402
+                        column_change, exit_with)
 
-START_TIMEOUT_S = 30
-END_TIMEOUT_S = 10
-FRAMES_BEFORE_CHECKS = 20
 HOLD_S = 0.6
 SETTLE_S = 0.15
 # The model as the fixed camera shows it at its start point (0, 1, 0), as
@@ -98,21 +96,22 @@ def check_tap_throws(page):
     check(tapped[:2] == typed, f"the document hears a tap as it hears space typed ({tapped[:2]} against {typed})")
 
 
+def motion_over_a_hold(page):
+    """How far the picture moves over HOLD_S, once the last touch has settled."""
+    time.sleep(SETTLE_S)
+    before = page.canvas_picture()
+    time.sleep(HOLD_S)
+    return column_change(before, page.canvas_picture())
+
+
 def check_hold_walks(page):
     seen = len(page.key_events())
     page.touch_down(control("ArrowUp"))
-    time.sleep(SETTLE_S)
-    a = page.canvas_picture()
-    time.sleep(HOLD_S)
-    b = page.canvas_picture()
+    walking = motion_over_a_hold(page)
     held = events_since(page, seen)
     page.touch_up()
-    time.sleep(SETTLE_S)
-    c = page.canvas_picture()
-    time.sleep(HOLD_S)
-    d = page.canvas_picture()
+    resting = motion_over_a_hold(page)
     released = events_since(page, seen)
-    walking, resting = column_change(a, b), column_change(c, d)
     check(walking > 2 * resting + 500, f"holding forward walks, and the walk ends with the finger ({walking} pixels"
                                        f" moved while held, {resting} after)")
     check(kinds(held) == [("keydown", "ArrowUp")], f"a held arrow types one key-down and no more ({kinds(held)})")
@@ -123,22 +122,16 @@ def check_hold_walks(page):
 def check_slide_off_releases(page):
     seen = len(page.key_events())
     page.touch_down(control("ArrowRight"))
-    time.sleep(SETTLE_S)
-    a = page.canvas_picture()
-    time.sleep(HOLD_S)
-    b = page.canvas_picture()
+    turning = motion_over_a_hold(page)
     # Up onto the picture, well clear of every button.
     box = page.evaluate('document.getElementById("canvas").getBoundingClientRect().toJSON()')
     page.touch_move((box["x"] + box["width"] / 2, box["y"] + box["height"] / 2))
     time.sleep(SETTLE_S)
     slid = events_since(page, seen)
-    c = page.canvas_picture()
-    time.sleep(HOLD_S)
-    d = page.canvas_picture()
+    after = motion_over_a_hold(page)
     page.touch_up()
     time.sleep(SETTLE_S)
     lifted = events_since(page, seen)
-    turning, after = column_change(a, b), column_change(c, d)
     check(turning > 2 * after + 500, f"a finger sliding off the right arrow stops the turn ({turning} pixels moved while"
                                      f" on it, {after} after)")
     check(kinds(slid) == [("keydown", "ArrowRight"), ("keyup", "ArrowRight")],
